@@ -1,0 +1,93 @@
+// A host for tests: virtual clock, scripted keys and input lines, captured
+// output.
+//
+// Principles of operation. Time stands still until the program waits: `Idle`
+// jumps the clock to the earliest of the next tick boundary, the next event of
+// a timed device (the simulated part) and the next scheduled key or
+// ctrl-break, then lets the timed devices run up to that moment. A test of
+// four failed wake-ups therefore takes milliseconds. Files are the real file
+// system's (tests use temporary folders).
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace zav {
+
+class FakeHost : public Host {
+ public:
+  // The clock starts at `startMicros` after local midnight (10:00 by default).
+  explicit FakeHost(uint64_t startMicros = 36000ull * 1000000ull);
+
+  // --- test controls ---
+  // Keys available at once, in order.
+  void QueueKeys(std::string_view keys);
+  // A key that becomes available at virtual time `atMicros`.
+  void ScheduleKey(uint64_t atMicros, uint8_t key);
+  // Lines of standard input (each should end in "\n" unless it is the last).
+  void QueueInput(std::string_view text);
+  // Ctrl-break now (seen at the next poll point) or at a virtual time.
+  void RaiseBreak() { breakPending_ = true; }
+  void ScheduleBreak(uint64_t atMicros) { breakAt_ = atMicros; }
+  void SetEnv(const std::string& name, const std::string& value) { env_[name] = value; }
+  void SetTerminal(bool isTerminal) { isTerminal_ = isTerminal; }
+  // Opens serial devices for `OpenSerialDevice`; without it every open fails.
+  std::function<std::unique_ptr<SerialDevice>(const std::string&, std::string&)> deviceFactory;
+  std::function<bool(const std::string&)> realUartCheck;
+  // Everything written to standard output so far; `TakeOutput` also clears it.
+  const std::string& Output() const { return output_; }
+  std::string TakeOutput();
+  void AdvanceMicros(uint64_t micros);
+  uint64_t IdleCalls() const { return idleCalls_; }
+
+  // --- Host ---
+  uint32_t Ticks() override;
+  uint64_t NowMicros() override { return now_; }
+  void Idle() override;
+  void Wake() override { woken_ = true; }
+  void CheckBreak() override;
+  void AddTimedDevice(TimedDevice* device) override;
+  void RemoveTimedDevice(TimedDevice* device) override;
+  LocalDateTime Now() override;
+  int64_t CalendarTime() override;
+  bool KeyAvailable() override;
+  int PeekKey() override;
+  uint8_t ReadKey() override;
+  void WriteStdout(std::string_view text) override { output_.append(text); }
+  bool ReadLine(const char* prompt, char* buffer, size_t capacity) override;
+  bool StdinIsTerminal() override { return isTerminal_; }
+  std::FILE* OpenFile(const std::string& name, const char* mode,
+                      FileOpenStatus& status) override;
+  std::optional<std::string> GetEnv(const char* name) override;
+  std::unique_ptr<SerialDevice> OpenSerialDevice(const std::string& path,
+                                                 std::string& error) override;
+  bool IsRealUart(const std::string& path) override;
+
+ private:
+  struct TimedKey {
+    uint64_t atMicros;
+    uint8_t key;
+  };
+  uint64_t NextTickBoundary() const;
+  void RunDevicesUntil(uint64_t micros);
+
+  uint64_t now_;
+  uint64_t idleCalls_ = 0;
+  bool woken_ = false;
+  bool breakPending_ = false;
+  uint64_t breakAt_ = kNoEvent;
+  bool isTerminal_ = false;
+  std::deque<TimedKey> keys_;
+  std::string input_;
+  size_t inputPos_ = 0;
+  std::string output_;
+  std::map<std::string, std::string> env_;
+  std::vector<TimedDevice*> devices_;
+};
+
+}  // namespace zav

@@ -1,0 +1,118 @@
+// The host: every service the program takes from the operating system.
+//
+// Principles of operation. The shell was written for a machine whose BIOS
+// counted timer ticks, buffered keys and listed serial ports. `Host` gives the
+// same services on a modern system, and nothing outside src/platform talks to
+// the operating system. There are two implementations: `RealHost` (terminal,
+// clock, files and serial devices of this machine) and `FakeHost` (virtual
+// clock, scripted keys and input, captured output) for tests.
+//
+// Waiting. The program's waits are loops over "is there a byte / a key / has
+// the time passed"; every pass that found nothing calls `Idle()`, which blocks
+// until something may have changed: the next tick boundary, a received byte
+// (`Wake()`), a key, a signal, or the next event of a `TimedDevice`. So no wait
+// spins, and on the fake host a wait of many seconds costs no real time.
+//
+// Ctrl-break. A SIGINT only sets a flag. The next `Idle`, `CheckBreak`, key
+// read or line read throws `CtrlBreak`, which the main loop catches.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/serial_device.h"
+
+namespace zav {
+
+// Thrown at a poll point after ctrl-break (SIGINT) was seen.
+struct CtrlBreak {};
+
+// BIOS ticks: 18.2065 per second, counted from local midnight, wrapping here.
+inline constexpr uint32_t kTicksPerDay = 0x1800B0;
+inline constexpr double kTicksPerSecond = 18.2065;
+inline constexpr uint64_t kNoEvent = UINT64_MAX;
+
+// Something that must act at moments of host time without a thread of its own
+// (the simulated part's wire). `Idle` never sleeps past `NextEventMicros()`
+// and calls `RunUntil(now)` after each wake-up.
+class TimedDevice {
+ public:
+  virtual ~TimedDevice() = default;
+  // Host time (`Host::NowMicros`) of the next thing this device will do, or kNoEvent.
+  virtual uint64_t NextEventMicros() = 0;
+  // Do everything due up to and including `micros`.
+  virtual void RunUntil(uint64_t micros) = 0;
+};
+
+// Outcome of opening a file.
+struct FileOpenStatus {
+  int error = 0;          // errno of the failure, 0 on success
+  bool critical = false;  // a device-level failure (EIO, ENOSPC, EROFS, ...)
+};
+
+struct LocalDateTime {
+  int year, month, day;                        // 1998, 1-12, 1-31
+  int hour, minute, second, hundredths;        // 0-23, 0-59, 0-59, 0-99
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // --- time ---
+  // The BIOS tick count: ticks since local midnight, 0 .. kTicksPerDay-1.
+  virtual uint32_t Ticks() = 0;
+  // Monotonic microseconds, for devices that model time finer than ticks.
+  virtual uint64_t NowMicros() = 0;
+  // Blocks until the tick count may have changed or an event arrived (see
+  // above). May return early. Throws CtrlBreak when ctrl-break is pending.
+  virtual void Idle() = 0;
+  // Thread-safe: makes a blocked or the next `Idle` return at once.
+  virtual void Wake() = 0;
+  // Throws CtrlBreak when ctrl-break is pending (and clears it).
+  virtual void CheckBreak() = 0;
+  virtual void AddTimedDevice(TimedDevice* device) = 0;
+  virtual void RemoveTimedDevice(TimedDevice* device) = 0;
+  virtual LocalDateTime Now() = 0;
+  // Seconds since 1970, for seeding.
+  virtual int64_t CalendarTime() = 0;
+
+  // --- keyboard (PC key codes: extended keys as 0 then the scan code) ---
+  // When standard input is not a terminal no key is ever waiting.
+  virtual bool KeyAvailable() = 0;
+  // The first waiting key's code without taking it, or -1 when none waits.
+  virtual int PeekKey() = 0;
+  // Waits for a key (idle-blocking). Without a terminal: the next byte of
+  // standard input, or 0Dh at its end.
+  virtual uint8_t ReadKey() = 0;
+
+  // --- console ---
+  virtual void WriteStdout(std::string_view text) = 0;
+  // Shows `prompt` and reads one piece of a line: at most `capacity`-1
+  // characters, stopping after a newline (kept). A longer line is handed out
+  // in further pieces by later calls. Returns false at the end of input.
+  // On a terminal the line can be edited and recalled from history.
+  virtual bool ReadLine(const char* prompt, char* buffer, size_t capacity) = 0;
+  virtual bool StdinIsTerminal() = 0;
+
+  // --- files ---
+  // Opens `name` with a stdio mode; path components are matched without
+  // regard to case when the exact name does not exist. nullptr on failure.
+  virtual std::FILE* OpenFile(const std::string& name, const char* mode,
+                              FileOpenStatus& status) = 0;
+  virtual std::optional<std::string> GetEnv(const char* name) = 0;
+
+  // --- serial devices ---
+  // Opens a character device (a UART, a USB adapter, a pty). nullptr with
+  // `error` set on failure.
+  virtual std::unique_ptr<SerialDevice> OpenSerialDevice(const std::string& path,
+                                                         std::string& error) = 0;
+  // Whether `path` is a serial port with real hardware behind it.
+  virtual bool IsRealUart(const std::string& path) = 0;
+};
+
+}  // namespace zav
