@@ -9,6 +9,7 @@
 // system's (tests use temporary folders).
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -49,7 +50,7 @@ class FakeHost : public Host {
   uint32_t Ticks() override;
   uint64_t NowMicros() override { return now_; }
   void Idle() override;
-  void Wake() override { woken_ = true; }
+  void Wake() override { woken_ = true; }  // thread-safe
   void CheckBreak() override;
   void AddTimedDevice(TimedDevice* device) override;
   void RemoveTimedDevice(TimedDevice* device) override;
@@ -78,7 +79,7 @@ class FakeHost : public Host {
 
   uint64_t now_;
   uint64_t idleCalls_ = 0;
-  bool woken_ = false;
+  std::atomic<bool> woken_{false};
   bool breakPending_ = false;
   uint64_t breakAt_ = kNoEvent;
   bool isTerminal_ = false;
