@@ -1,0 +1,321 @@
+#include "platform/tty_serial_device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "platform/tty_linux.h"
+
+namespace zav {
+
+namespace {
+
+constexpr uint32_t kBaseRate = 115200;
+
+struct NamedRate {
+  uint32_t baud;
+  speed_t code;
+};
+// The rates the terminal interface names; every other rate is set as a custom one.
+constexpr NamedRate kNamedRates[] = {
+    {115200, B115200}, {57600, B57600}, {38400, B38400}, {19200, B19200}, {9600, B9600},
+    {4800, B4800},     {2400, B2400},   {1800, B1800},   {1200, B1200},   {600, B600},
+    {300, B300},       {200, B200},     {150, B150},     {75, B75},       {50, B50},
+};
+
+bool FindNamedRate(uint16_t divisor, speed_t& code) {
+  if (kBaseRate % divisor != 0) return false;
+  for (const NamedRate& rate : kNamedRates) {
+    if (rate.baud == kBaseRate / divisor) {
+      code = rate.code;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Errors by which a device says it has no such line or control; the state is
+// recorded and the request counts as done.
+bool IsMissingFeature(int error) {
+  return error == ENOTTY || error == EINVAL;
+}
+
+// Errors by which a device says it is gone.
+bool IsDeviceGone(int error) {
+  return error == EIO || error == ENXIO || error == ENODEV;
+}
+
+void ConfigureRaw(termios& settings) {
+  cfmakeraw(&settings);
+  settings.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | ISTRIP);
+  settings.c_iflag |= IGNBRK;
+  settings.c_cflag &= ~(CSIZE | PARENB | HUPCL | CRTSCTS);
+  settings.c_cflag |= CS8 | CSTOPB | CREAD | CLOCAL;
+  settings.c_cc[VMIN] = 0;
+  settings.c_cc[VTIME] = 0;
+  cfsetispeed(&settings, B9600);
+  cfsetospeed(&settings, B9600);
+}
+
+bool MakeNonBlockingPipe(int fds[2]) {
+  if (pipe(fds) != 0) return false;
+  for (int i = 0; i < 2; ++i) {
+    fcntl(fds[i], F_SETFL, fcntl(fds[i], F_GETFL) | O_NONBLOCK);
+    fcntl(fds[i], F_SETFD, FD_CLOEXEC);
+  }
+  return true;
+}
+
+class TtySerialDevice final : public SerialDevice {
+ public:
+  TtySerialDevice(int fd, int wakeRead, int wakeWrite)
+      : fd_(fd), wakeRead_(wakeRead), wakeWrite_(wakeWrite) {}
+  ~TtySerialDevice() override;
+
+  void StartReceiving(ReceiveSink sink) override;
+  void StopReceiving() override;
+  void ResumeReceiving() override { Poke(); }
+  bool SetDivisor(uint16_t divisor) override;
+  bool SetModemLines(const ModemLines& lines) override;
+  bool SetBreak(bool on) override;
+  bool Write(const uint8_t* data, size_t count) override;
+  bool Drain() override;
+  std::string Failure() const override;
+
+ private:
+  void ReaderLoop();
+  // Blocks until the wake-up pipe is poked; false when the reader is to stop.
+  bool WaitForPoke();
+  void DrainPokes();
+  void Poke();
+  // Reads what has arrived into `buffer`; returns the count, 0 for nothing yet,
+  // -1 when the device is gone (Failure set).
+  ssize_t ReadArrived(uint8_t* buffer, size_t capacity);
+  bool WaitWritable();
+  bool ModemControl(unsigned long request, int bits);
+  // Records the failure (first one wins) and returns false.
+  bool Fail(const char* what, int error);
+
+  const int fd_;
+  const int wakeRead_;
+  const int wakeWrite_;
+  ReceiveSink sink_;
+  std::thread reader_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<bool> failed_{false};
+  mutable std::mutex failureLock_;
+  std::string failure_;
+  ModemLines lines_;
+};
+
+TtySerialDevice::~TtySerialDevice() {
+  StopReceiving();
+  close(fd_);
+  close(wakeRead_);
+  close(wakeWrite_);
+}
+
+void TtySerialDevice::StartReceiving(ReceiveSink sink) {
+  StopReceiving();
+  sink_ = std::move(sink);
+  stopping_ = false;
+  reader_ = std::thread([this] { ReaderLoop(); });
+}
+
+void TtySerialDevice::StopReceiving() {
+  if (!reader_.joinable()) return;
+  stopping_ = true;
+  Poke();
+  reader_.join();
+  DrainPokes();
+}
+
+void TtySerialDevice::Poke() {
+  const uint8_t one = 1;
+  // A full pipe already holds a wake-up: nothing is lost when this write fails.
+  [[maybe_unused]] ssize_t written = write(wakeWrite_, &one, 1);
+}
+
+void TtySerialDevice::DrainPokes() {
+  uint8_t scratch[64];
+  while (read(wakeRead_, scratch, sizeof scratch) > 0) {
+  }
+}
+
+bool TtySerialDevice::WaitForPoke() {
+  pollfd wake{wakeRead_, POLLIN, 0};
+  while (!stopping_) {
+    if (poll(&wake, 1, -1) > 0) {
+      DrainPokes();
+      return !stopping_;
+    }
+  }
+  return false;
+}
+
+ssize_t TtySerialDevice::ReadArrived(uint8_t* buffer, size_t capacity) {
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+  if (poll(fds, 2, -1) < 0) return 0;
+  if (fds[1].revents & POLLIN) DrainPokes();
+  if (fds[0].revents == 0) return 0;
+  ssize_t n = read(fd_, buffer, capacity);
+  if (n > 0) return n;
+  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
+  // A terminal in raw non-blocking mode reads 0 only after a hang-up.
+  Fail("read", n == 0 ? EIO : errno);
+  return -1;
+}
+
+void TtySerialDevice::ReaderLoop() {
+  uint8_t buffer[4096];
+  size_t length = 0;
+  size_t next = 0;
+  while (!stopping_) {
+    if (next < length) {
+      if (sink_(buffer[next])) {
+        ++next;
+      } else if (!WaitForPoke()) {
+        return;
+      }
+      continue;
+    }
+    ssize_t n = ReadArrived(buffer, sizeof buffer);
+    if (n < 0) return;
+    length = static_cast<size_t>(n);
+    next = 0;
+  }
+}
+
+bool TtySerialDevice::Fail(const char* what, int error) {
+  std::lock_guard<std::mutex> hold(failureLock_);
+  if (failure_.empty()) {
+    failure_ = IsDeviceGone(error) ? std::string("device disconnected")
+                                   : std::string(what) + ": " + std::strerror(error);
+  }
+  failed_ = true;
+  return false;
+}
+
+std::string TtySerialDevice::Failure() const {
+  std::lock_guard<std::mutex> hold(failureLock_);
+  return failure_;
+}
+
+bool TtySerialDevice::SetDivisor(uint16_t divisor) {
+  if (failed_) return false;
+  if (divisor == 0) return false;
+  speed_t code;
+  if (!FindNamedRate(divisor, code)) {
+    uint32_t baud = (kBaseRate + divisor / 2) / divisor;
+    int error = SetCustomBaudRate(fd_, baud);
+    return error == 0 || (IsDeviceGone(error) ? Fail("set speed", error) : false);
+  }
+  termios settings{};
+  if (tcgetattr(fd_, &settings) != 0) return Fail("set speed", errno);
+  cfsetispeed(&settings, code);
+  cfsetospeed(&settings, code);
+  if (tcsetattr(fd_, TCSANOW, &settings) != 0) return Fail("set speed", errno);
+  return true;
+}
+
+bool TtySerialDevice::ModemControl(unsigned long request, int bits) {
+  if (bits == 0) return true;
+  if (ioctl(fd_, request, &bits) == 0) return true;
+  return IsMissingFeature(errno) || Fail("modem lines", errno);
+}
+
+bool TtySerialDevice::SetModemLines(const ModemLines& lines) {
+  if (failed_) return false;
+  lines_ = lines;
+  // DTR and RTS apart from OUT1 and OUT2, so that a device without the
+  // latter still switches the former.
+  int on = (lines.dtr ? TIOCM_DTR : 0) | (lines.rts ? TIOCM_RTS : 0);
+  int off = (lines.dtr ? 0 : TIOCM_DTR) | (lines.rts ? 0 : TIOCM_RTS);
+  if (!ModemControl(TIOCMBIS, on) || !ModemControl(TIOCMBIC, off)) return false;
+  int error = SetAuxiliaryOutputs(fd_, lines.out1, lines.out2);
+  return error == 0 || IsMissingFeature(error) || Fail("modem lines", error);
+}
+
+bool TtySerialDevice::SetBreak(bool on) {
+  if (failed_) return false;
+  if (ioctl(fd_, on ? TIOCSBRK : TIOCCBRK) == 0) return true;
+  return IsMissingFeature(errno) || Fail("break", errno);
+}
+
+bool TtySerialDevice::WaitWritable() {
+  pollfd out{fd_, POLLOUT, 0};
+  for (;;) {
+    if (failed_) return false;
+    int ready = poll(&out, 1, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return Fail("write", errno);
+    if (out.revents & (POLLHUP | POLLERR | POLLNVAL)) return Fail("write", EIO);
+    if (out.revents & POLLOUT) return true;
+  }
+}
+
+bool TtySerialDevice::Write(const uint8_t* data, size_t count) {
+  while (count > 0) {
+    if (failed_) return false;
+    ssize_t n = write(fd_, data, count);
+    if (n > 0) {
+      data += n;
+      count -= static_cast<size_t>(n);
+    } else if (n < 0 && errno == EAGAIN) {
+      if (!WaitWritable()) return false;
+    } else if (n < 0 && errno != EINTR) {
+      return Fail("write", errno);
+    }
+  }
+  return !failed_;
+}
+
+bool TtySerialDevice::Drain() {
+  if (failed_) return false;
+  while (tcdrain(fd_) != 0) {
+    if (errno != EINTR) return Fail("drain", errno);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<SerialDevice> OpenTtySerialDevice(const std::string& path, std::string& error) {
+  int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return nullptr;
+  }
+  termios settings{};
+  if (!isatty(fd) || tcgetattr(fd, &settings) != 0) {
+    error = "not a serial device";
+    close(fd);
+    return nullptr;
+  }
+  ConfigureRaw(settings);
+  int wake[2];
+  if (tcsetattr(fd, TCSANOW, &settings) != 0 || !MakeNonBlockingPipe(wake)) {
+    error = std::strerror(errno);
+    close(fd);
+    return nullptr;
+  }
+  return std::make_unique<TtySerialDevice>(fd, wake[0], wake[1]);
+}
+
+bool IsRealUartDevice(const std::string& path) {
+  int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool real = isatty(fd) && ReportsUartHardware(fd);
+  close(fd);
+  return real;
+}
+
+}  // namespace zav
