@@ -1,0 +1,107 @@
+#include "target/loader_exchange.h"
+
+#include <cstring>
+
+#include "serial/serial_driver.h"
+#include "serial/timer_keys.h"
+#include "shell/console.h"
+
+namespace zav {
+
+namespace {
+
+constexpr char kPrompt = '>';
+constexpr char CR = 0x0D;
+constexpr char LF = 0x0A;
+constexpr int kWakeAttempts = 4;
+constexpr uint16_t kWakePauseTicks = 3;
+// Room for 198 characters, the LF and the NUL.
+constexpr uint16_t kLineTextLimit = 200 - 2;
+
+// The common body of both prompt waits.
+int16_t ReceiveUntilPrompt(Zav& zav, ReplyBuffer& reply, uint16_t timeoutTicks) {
+  uint16_t stored = 0;
+  TimerStart(zav);
+  for (;;) {
+    const uint8_t byte = RingRead(zav);
+    if (byte != 0) {
+      if (stored < ReplyBuffer::kSize - 1) reply.text[stored++] = static_cast<char>(byte);
+      if (byte == kPrompt) {
+        reply.text[stored] = '\0';
+        return 1;
+      }
+    }
+    if (TimerElapsed(zav) >= timeoutTicks) break;
+    if (byte == 0) zav.host.Idle();
+  }
+  reply.text[stored] = '\0';
+  return 0;
+}
+
+}  // namespace
+
+uint16_t ResponseTimeoutTicks(const Zav& zav) {
+  return zav.port.responseTimeoutTicks;
+}
+
+uint16_t LongTimeoutTicks(const Zav& zav) {
+  return static_cast<uint16_t>(ResponseTimeoutTicks(zav) + kLongExtraTicks);
+}
+
+bool ReplyBuffer::Contains(const char* word) const {
+  return std::strstr(text.data(), word) != nullptr;
+}
+
+int16_t WaitForPrompt(Zav& zav, ReplyBuffer& reply, uint16_t timeoutTicks) {
+  if (timeoutTicks == 0) timeoutTicks = ResponseTimeoutTicks(zav);
+  if (ReceiveUntilPrompt(zav, reply, timeoutTicks)) return 1;
+  ConsoleWrite(zav, "   Prompt not seen.  Connection may have been lost.");
+  return 0;
+}
+
+int16_t WaitForPromptQuietly(Zav& zav, ReplyBuffer& reply) {
+  return ReceiveUntilPrompt(zav, reply, ResponseTimeoutTicks(zav));
+}
+
+int16_t ReadTargetLine(Zav& zav, TargetLine& line) {
+  uint16_t index = 0;
+  bool afterCr = false;
+  bool complete = false;
+  TimerStart(zav);
+  while (!complete && TimerElapsed(zav) < ResponseTimeoutTicks(zav)) {
+    const char byte = static_cast<char>(RingRead(zav));
+    if (byte == 0) {
+      zav.host.Idle();
+      continue;
+    }
+    if (afterCr && byte == LF) {
+      line[index++] = LF;
+      complete = true;
+    } else {
+      // A CR is held back: the next byte either completes the line or takes its place.
+      afterCr = (byte == CR);
+      if (!afterCr && index < kLineTextLimit) line[index++] = byte;
+    }
+  }
+  line[index] = '\0';
+  if (complete) return static_cast<int16_t>(index);
+  ConsoleWrite(zav, "   Time out delay from Target Device");
+  return 0;
+}
+
+int16_t WakeTarget(Zav& zav, ReplyBuffer& reply) {
+  for (int attempt = 0; attempt < kWakeAttempts; ++attempt) {
+    WaitTicks(zav, kWakePauseTicks);
+    SendBreak(zav);
+    WaitTicks(zav, kWakePauseTicks);
+    PortWriteByte(zav, CR);
+    WaitTicks(zav, kWakePauseTicks);
+    if (WaitForPromptQuietly(zav, reply)) return 1;
+  }
+  ConsoleWrite(zav, "\n   ERROR: Unable to communicate with target device.");
+  ConsoleWrite(zav, "\n   (Is it powered up?  Is it connected to port ");
+  ConsolePrintf(zav, "%d?)", zav.port.number);
+  return 0;
+}
+
+}  // namespace zav
