@@ -8,40 +8,76 @@
 // XOFF, the count falls to 10. When the ring is full the byte is refused and
 // the device holds it (and everything behind it) until `RingRead` made room,
 // so a sender that ignores XOFF loses nothing.
+//
+// The receive side alone writes `head` and the buffer, the main flow alone
+// `tail`; `waiting` is atomic. `RingReset` and the store of a byte hold
+// ring.interruptLock, the counterpart of holding the receive interrupt off, so
+// the receive side never sees a half-reset ring.
+//
+// The modem-control outputs live in port.mcr as the UART's bits (01h DTR,
+// 02h RTS, 04h OUT1, 08h OUT2) and are pushed to the device whenever they
+// change. Sending queues bytes at the device; TimerStart (every reply wait),
+// SendBreak and the DTR changes let them leave first.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "context/zav.h"
 
 namespace zav {
 
+inline constexpr uint8_t MCR_DTR = 0x01;
+inline constexpr uint8_t MCR_RTS = 0x02;
+inline constexpr uint8_t MCR_OUT1 = 0x04;
+inline constexpr uint8_t MCR_OUT2 = 0x08;
+
+// The interrupt line PortOpen chooses: 4 for base 3F8h, 3 for 2F8h, otherwise
+// 4 for COM1 and COM3, 3 for COM2 and COM4.
+uint16_t InterruptLineFor(uint16_t number, uint16_t base);
+
 // Takes over port `number` (1-4) on `device`, closing any open port first;
-// applies the port's recorded divisor, DTR and OUT1. `base` is the address
-// the port map lists for it. Does not empty the ring.
+// applies the port's recorded divisor, DTR (with SetDtr's 5-tick wait) and
+// OUT1. `base` is the address the port map lists for it. Does not empty the
+// ring; bytes the device received before are handed over too.
 void PortOpen(Zav& zav, uint16_t number, uint16_t base, std::unique_ptr<SerialDevice> device);
-// Gives the open port back (DTR keeps its level; RTS, OUT1, OUT2 go off).
+// Gives the open port back: pending output leaves, DTR keeps its level, RTS,
+// OUT1 and OUT2 go off, the device is closed. PortSettings are not changed.
+// Does nothing when no port is open.
 void PortClose(Zav& zav);
+// As PortClose, but hands the device back instead of closing it (so that
+// re-selecting the same port keeps the same device); nullptr when no port was
+// open.
+std::unique_ptr<SerialDevice> PortCloseKeepingDevice(Zav& zav);
 bool PortIsOpen(const Zav& zav);
 
-// The receive logic: false when the ring is full (the device keeps the byte).
+// The receive logic, on the device's thread: stores the byte 7-bit and
+// returns true; sends XOFF when the count becomes exactly 3072. False when
+// 4096 bytes wait: the device keeps the byte until RingRead makes room.
 bool ReceiveInterrupt(Zav& zav, uint8_t byte);
-// The next received byte (0-7Fh), or 0 when the ring is empty.
+// The next received byte (0-7Fh), or 0 when the ring is empty. Sends XON when,
+// after an XOFF, the count falls to exactly 10.
 uint8_t RingRead(Zav& zav);
+// Empties the ring and sets flowOn to 1 (no XON is sent); lets a device that
+// held a byte go on.
 void RingReset(Zav& zav);
 
-// Sends one byte; returns when it has left the host.
-void PortWriteByte(Zav& zav, uint8_t byte);
-// Sends each character, then CR.
-void SendLine(Zav& zav, const char* text);
+// Queues one byte for sending. False when no port is open or the device
+// failed (see its Failure()).
+bool PortWriteByte(Zav& zav, uint8_t byte);
+// Queues each character of `text`, then CR, in one write. False as above.
+bool SendLine(Zav& zav, const char* text);
 // Sends ctrl-C (03h), then RingReset. Returns 1.
 int16_t SendInterrupt(Zav& zav);
-// Holds a break for 6 ticks, then RingReset.
+// Lets pending output leave, holds a break for 6 ticks, then RingReset.
 void SendBreak(Zav& zav);
-// Loads the open port's divisor and sets responseTimeoutTicks.
-void ApplyDivisor(Zav& zav);
-// Raises DTR and waits 5 ticks.
+// Loads the open port's divisor into the device and sets responseTimeoutTicks
+// (the divisor when, read as signed 16 bits, it is 8 or more; otherwise 8).
+// False when the device refused the speed.
+bool ApplyDivisor(Zav& zav);
+// Raises DTR (after pending output left) and waits 5 ticks.
 void SetDtr(Zav& zav);
+// Drops DTR (after pending output left).
 void ClearDtr(Zav& zav);
 void SetOut1(Zav& zav);
 void ClearOut1(Zav& zav);

@@ -1,0 +1,125 @@
+#include "serial/link_commands.h"
+
+#include "serial/port_map.h"
+#include "serial/serial_driver.h"
+#include "shell/arguments.h"
+#include "shell/console.h"
+
+namespace zav {
+
+namespace {
+
+constexpr int32_t kBaseRate = 115200;
+constexpr int32_t kLargestDivisor = 65535;
+
+// Re-selecting the open port keeps its device (and whatever hangs on the
+// line), as re-initialising the same UART did; a device that failed is
+// opened afresh.
+std::unique_ptr<SerialDevice> ReuseOpenDevice(Zav& zav, uint16_t number) {
+  if (zav.port.number != number || !zav.port.device) return nullptr;
+  if (!zav.port.device->Failure().empty()) return nullptr;
+  return PortCloseKeepingDevice(zav);
+}
+
+int16_t SetDivisorAndBreak(Zav& zav, uint16_t divisor) {
+  zav.portSettings[zav.port.number].divisor = divisor;
+  ApplyDivisor(zav);
+  SendBreak(zav);
+  return 1;
+}
+
+}  // namespace
+
+int16_t ComCommand(Zav& zav) {
+  if (zav.args.count == 0) {
+    ConsoleWrite(zav, "   A com port number is required\n");
+    return -1;
+  }
+  auto number = static_cast<uint16_t>(ParseDecimalLong(zav.args.Arg(1)));
+  if (number < 1 || number > 4) {
+    ConsoleWrite(zav, "   Unsupported port\n");
+    return -1;
+  }
+  std::unique_ptr<SerialDevice> device = ReuseOpenDevice(zav, number);
+  if (!device) {
+    MappedDevice mapped = OpenMappedDevice(zav, number);
+    if (mapped.status == PortMapStatus::kNotMapped) {
+      ConsoleWrite(zav, "   Port does not exist.\n");
+      return -2;
+    }
+    if (mapped.status == PortMapStatus::kOpenFailed) {
+      ConsolePrintf(zav, "   Unable to open %s: %s\n", mapped.name.c_str(), mapped.error.c_str());
+      return -2;
+    }
+    device = std::move(mapped.device);
+    zav.port.devicePath = mapped.name;
+  }
+  PortOpen(zav, number, kComBaseAddress[number], std::move(device));
+  return 1;
+}
+
+int16_t SpeedCommand(Zav& zav) {
+  int32_t speed = ParseDecimalLong(zav.args.Arg(1));
+  // A speed whose divisor does not fit the 16-bit divisor latch (SPEED 1,
+  // negative speeds) would otherwise set a wildly wrong rate silently.
+  if (speed == 0 || kBaseRate % speed != 0 || kBaseRate / speed < 1 ||
+      kBaseRate / speed > kLargestDivisor) {
+    ConsoleWrite(zav, "   Requested speed is not supported.\n");
+    return 0;
+  }
+  return SetDivisorAndBreak(zav, static_cast<uint16_t>(kBaseRate / speed));
+}
+
+int16_t ReloadCommand(Zav& zav) {
+  int32_t divisor = ParseDecimalLong(zav.args.Arg(1));
+  if (divisor < 1 || divisor > kLargestDivisor) {
+    ConsoleWrite(zav, "   Requested reload value is not supported.\n");
+    return 0;
+  }
+  return SetDivisorAndBreak(zav, static_cast<uint16_t>(divisor));
+}
+
+int16_t DtrCommand(Zav& zav) {
+  uint8_t dtr = zav.portSettings[zav.port.number].dtr;
+  int16_t wanted = ParseOnOff(zav, dtr);
+  if (wanted == 0 && dtr == 1) {
+    RunCommand(zav);
+  } else if (wanted == 1 && dtr == 0) {
+    PgmodeCommand(zav);
+  }
+  return 1;
+}
+
+int16_t Out1Command(Zav& zav) {
+  uint8_t out1 = zav.portSettings[zav.port.number].out1;
+  int16_t wanted = ParseOnOff(zav, out1);
+  if (wanted == 0 && out1 == 1) {
+    ClearOut1(zav);
+  } else if (wanted == 1 && out1 == 0) {
+    SetOut1(zav);
+  }
+  return 1;
+}
+
+int16_t PgmodeCommand(Zav& zav) {
+  if (!PortIsOpen(zav)) {
+    ConsoleWrite(zav, "   Not connected");
+    return 0;
+  }
+  ClearDtr(zav);
+  SetDtr(zav);
+  ConsolePrintf(zav, "   DTR asserted on com %d", zav.port.number);
+  return 1;
+}
+
+int16_t RunCommand(Zav& zav) {
+  if (!PortIsOpen(zav)) {
+    ConsoleWrite(zav, "   Not connected");
+    return 0;
+  }
+  ClearDtr(zav);
+  ConsolePrintf(zav, "   DTR dropped from com %d", zav.port.number);
+  return 1;
+}
+
+}  // namespace zav

@@ -1,0 +1,42 @@
+// Which device stands behind COM1 to COM4.
+//
+// Principles of operation. The PC's BIOS listed the base address of each COM
+// port it had. Here the environment names the device: ZAV_COM1 .. ZAV_COM4
+// hold a device path (/dev/ttyUSB0, /dev/pts/5), or "sim" / "sim:OPTIONS" for
+// the simulated part; an empty value maps the port to nothing. Without a
+// variable, COMn is /dev/ttyS(n-1) when that is a UART with hardware behind it.
+// A mapped port keeps the PC's base address (3F8h, 2F8h, 3E8h, 2E8h), from
+// which the driver derives its interrupt line.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "context/zav.h"
+
+namespace zav {
+
+inline constexpr std::array<uint16_t, 5> kComBaseAddress = {0, 0x3F8, 0x2F8, 0x3E8, 0x2E8};
+
+enum class PortMapStatus {
+  kOpened,     // `device` is open
+  kNotMapped,  // no device stands behind the port ("Port does not exist.")
+  kOpenFailed  // the named device could not be opened; `error` says why
+};
+
+struct MappedDevice {
+  PortMapStatus status = PortMapStatus::kNotMapped;
+  std::string name;  // what the map names: a path, "sim" or "sim:OPTIONS"
+  std::string error;
+  std::unique_ptr<SerialDevice> device;
+};
+
+// The name the map gives COM`number` (1-4), or "" when it maps to nothing.
+std::string MappedPortName(Zav& zav, uint16_t number);
+
+// Opens the device behind COM`number` (1-4). Prints nothing.
+MappedDevice OpenMappedDevice(Zav& zav, uint16_t number);
+
+}  // namespace zav

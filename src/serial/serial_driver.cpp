@@ -1,0 +1,224 @@
+#include "serial/serial_driver.h"
+
+#include <string>
+
+#include "serial/timer_keys.h"
+
+namespace zav {
+
+namespace {
+
+constexpr uint16_t kBreakTicks = 6;
+constexpr uint16_t kDtrSettleTicks = 5;
+constexpr uint16_t kMinimumTimeoutTicks = 8;
+constexpr uint8_t kCtrlC = 0x03;
+
+PortSettings& OpenPortSettings(Zav& zav) {
+  return zav.portSettings[zav.port.number];
+}
+
+void PushModemLines(Zav& zav) {
+  if (!zav.port.device) return;
+  ModemLines lines;
+  lines.dtr = (zav.port.mcr & MCR_DTR) != 0;
+  lines.rts = (zav.port.mcr & MCR_RTS) != 0;
+  lines.out1 = (zav.port.mcr & MCR_OUT1) != 0;
+  lines.out2 = (zav.port.mcr & MCR_OUT2) != 0;
+  zav.port.device->SetModemLines(lines);
+}
+
+void DrainOutput(Zav& zav) {
+  if (zav.port.device) zav.port.device->Drain();
+}
+
+// The vector and controller mask of an interrupt line, as the PC's two
+// interrupt controllers number them.
+void RecordInterruptLine(Zav& zav, uint16_t line) {
+  uint16_t bit = line < 8 ? line : static_cast<uint16_t>(line - 8);
+  zav.port.vector =
+      line < 8 ? static_cast<uint16_t>(line + 8) : static_cast<uint16_t>(line - 8 + 0x70);
+  zav.port.irqMask = static_cast<uint8_t>(~(1u << bit));
+}
+
+bool StoreReceived(ReceiveRing& ring, uint8_t byte, bool& sendXoff) {
+  std::lock_guard<std::mutex> held(ring.interruptLock);
+  if (ring.waiting.load() == kRingSize) {
+    ring.deviceHeld = true;
+    return false;
+  }
+  ring.buffer[ring.head] = byte & 0x7F;
+  ring.head = (ring.head + 1) & kRingMask;
+  if (++ring.waiting == kXoffLevel) {
+    ring.flowOn = 0;
+    sendXoff = true;
+  }
+  return true;
+}
+
+// A device that held a byte because the ring was full may go on once there
+// is room again.
+void ReleaseHeldDevice(Zav& zav) {
+  if (!zav.ring.deviceHeld.load()) return;
+  if (zav.ring.waiting.load() >= kRingSize) return;
+  if (zav.ring.deviceHeld.exchange(false) && zav.port.device) zav.port.device->ResumeReceiving();
+}
+
+}  // namespace
+
+uint16_t InterruptLineFor(uint16_t number, uint16_t base) {
+  if (base == 0x3F8) return 4;
+  if (base == 0x2F8) return 3;
+  return (number % 2 == 1) ? 4 : 3;
+}
+
+bool PortIsOpen(const Zav& zav) {
+  return zav.port.number != 0;
+}
+
+void PortOpen(Zav& zav, uint16_t number, uint16_t base, std::unique_ptr<SerialDevice> device) {
+  if (!device) return;
+  uint16_t line = InterruptLineFor(number, base);
+  PortClose(zav);
+  RecordInterruptLine(zav, line);
+  zav.portSettings[number].irq = line;
+  zav.port.number = number;
+  zav.port.base = base;
+  zav.port.device = std::move(device);
+  zav.port.device->StartReceiving([&zav](uint8_t byte) {
+    bool stored = ReceiveInterrupt(zav, byte);
+    zav.host.Wake();
+    return stored;
+  });
+  // A UART keeps its DTR level while no one drives it; starting from the
+  // recorded level spares the target a DTR pulse (which would reset it).
+  zav.port.mcr = (OpenPortSettings(zav).dtr == 1 ? MCR_DTR : 0) | MCR_OUT2 | MCR_RTS;
+  PushModemLines(zav);
+  ApplyDivisor(zav);
+  if (OpenPortSettings(zav).dtr == 1) {
+    SetDtr(zav);
+  } else {
+    ClearDtr(zav);
+  }
+  if (OpenPortSettings(zav).out1 == 1) {
+    SetOut1(zav);
+  } else {
+    ClearOut1(zav);
+  }
+}
+
+std::unique_ptr<SerialDevice> PortCloseKeepingDevice(Zav& zav) {
+  if (!PortIsOpen(zav)) return nullptr;
+  zav.port.device->StopReceiving();
+  // A byte the device held for a full ring is the device's to drop now.
+  zav.ring.deviceHeld = false;
+  DrainOutput(zav);
+  zav.port.mcr &= MCR_DTR;
+  PushModemLines(zav);
+  zav.port.number = 0;
+  return std::move(zav.port.device);
+}
+
+void PortClose(Zav& zav) {
+  PortCloseKeepingDevice(zav).reset();
+}
+
+bool ReceiveInterrupt(Zav& zav, uint8_t byte) {
+  bool sendXoff = false;
+  if (!StoreReceived(zav.ring, byte, sendXoff)) return false;
+  // Written outside the lock: a simulated device may answer at once.
+  if (sendXoff && zav.port.device) {
+    const uint8_t xoff = XOFF;
+    zav.port.device->Write(&xoff, 1);
+  }
+  return true;
+}
+
+uint8_t RingRead(Zav& zav) {
+  ReceiveRing& ring = zav.ring;
+  ReleaseHeldDevice(zav);
+  if (ring.waiting.load() == 0) return 0;
+  uint8_t byte = ring.buffer[ring.tail];
+  ring.tail = (ring.tail + 1) & kRingMask;
+  uint16_t left = --ring.waiting;
+  if (ring.flowOn.load() == 0 && left == kXonLevel) {
+    PortWriteByte(zav, XON);
+    ring.flowOn = 1;
+  }
+  ReleaseHeldDevice(zav);
+  return byte;
+}
+
+void RingReset(Zav& zav) {
+  {
+    std::lock_guard<std::mutex> held(zav.ring.interruptLock);
+    zav.ring.waiting = 0;
+    zav.ring.tail = 0;
+    zav.ring.head = 0;
+    zav.ring.flowOn = 1;
+  }
+  ReleaseHeldDevice(zav);
+}
+
+bool PortWriteByte(Zav& zav, uint8_t byte) {
+  if (!zav.port.device) return false;
+  return zav.port.device->Write(&byte, 1);
+}
+
+bool SendLine(Zav& zav, const char* text) {
+  if (!zav.port.device) return false;
+  std::string line(text);
+  line.push_back('\r');
+  return zav.port.device->Write(reinterpret_cast<const uint8_t*>(line.data()), line.size());
+}
+
+int16_t SendInterrupt(Zav& zav) {
+  PortWriteByte(zav, kCtrlC);
+  RingReset(zav);
+  return 1;
+}
+
+void SendBreak(Zav& zav) {
+  DrainOutput(zav);
+  if (zav.port.device) zav.port.device->SetBreak(true);
+  WaitTicks(zav, kBreakTicks);
+  if (zav.port.device) zav.port.device->SetBreak(false);
+  RingReset(zav);
+}
+
+bool ApplyDivisor(Zav& zav) {
+  uint16_t divisor = OpenPortSettings(zav).divisor;
+  zav.port.responseTimeoutTicks =
+      static_cast<int16_t>(divisor) >= static_cast<int16_t>(kMinimumTimeoutTicks)
+          ? divisor
+          : kMinimumTimeoutTicks;
+  return zav.port.device && zav.port.device->SetDivisor(divisor);
+}
+
+void SetDtr(Zav& zav) {
+  DrainOutput(zav);
+  zav.port.mcr |= MCR_DTR;
+  OpenPortSettings(zav).dtr = 1;
+  PushModemLines(zav);
+  WaitTicks(zav, kDtrSettleTicks);
+}
+
+void ClearDtr(Zav& zav) {
+  DrainOutput(zav);
+  zav.port.mcr &= static_cast<uint8_t>(~MCR_DTR);
+  OpenPortSettings(zav).dtr = 0;
+  PushModemLines(zav);
+}
+
+void SetOut1(Zav& zav) {
+  zav.port.mcr |= MCR_OUT1;
+  OpenPortSettings(zav).out1 = 1;
+  PushModemLines(zav);
+}
+
+void ClearOut1(Zav& zav) {
+  zav.port.mcr &= static_cast<uint8_t>(~MCR_OUT1);
+  OpenPortSettings(zav).out1 = 0;
+  PushModemLines(zav);
+}
+
+}  // namespace zav
