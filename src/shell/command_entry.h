@@ -29,13 +29,16 @@ struct CommandEntry {
 
 // Table positions the shell refers to.
 enum CommandPosition : int16_t {
-  POS_HELP = 18,
+  POS_DO = 8,
   POS_EXIT = 14,
+  POS_HELP = 18,
+  POS_KEY = 20,
   POS_LOCK = 23,
   POS_LOGOFF = 24,
   POS_MODEM = 27,
   POS_OUT1 = 28,
   POS_PUT_PORT = 34,
+  POS_QUIT = 35,
   POS_UNLOCK = 48,
 };
 

@@ -1,0 +1,14 @@
+// The command table: every command of the shell, one row each.
+#pragma once
+
+#include <span>
+
+#include "shell/command_entry.h"
+
+namespace zav {
+
+// The 52 rows in their fixed order (a row's position is how the shell refers
+// to it), followed by a terminating row whose name is empty.
+std::span<const CommandEntry> CommandTable();
+
+}  // namespace zav

@@ -1,0 +1,37 @@
+// The program: the shell on this machine's terminal, files and serial ports.
+#include <cstdio>
+#include <cstring>
+
+#include "app/run_zav.h"
+#include "platform/real_host.h"
+#include "sim/sim_options.h"
+
+namespace {
+
+void PrintUsage(const char* program) {
+  std::printf(
+      "Usage: %s [script_name]\n"
+      "\n"
+      "Starts the command shell; a script named here runs first, as DO runs it.\n"
+      "Type HELP at the prompt for the commands.\n"
+      "\n"
+      "COM ports are mapped through the environment:\n"
+      "  ZAV_COM1 .. ZAV_COM4   a serial device path (/dev/ttyUSB0, /dev/pts/5),\n"
+      "                         or sim / sim:OPTIONS for a simulated part.\n"
+      "Without a mapping, COMn is /dev/ttyS(n-1) when that is a real serial port.\n"
+      "\n"
+      "OPTIONS of the simulated part, separated by commas:\n"
+      "%s",
+      program, zav::SimOptionsHelp());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    PrintUsage(argv[0]);
+    return 0;
+  }
+  zav::RealHost host;
+  return zav::RunZav(host, argc, argv);
+}

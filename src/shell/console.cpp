@@ -1,0 +1,52 @@
+#include "shell/console.h"
+
+#include <cstdarg>
+#include <string>
+
+namespace zav {
+
+void ConsoleWrite(Zav& zav, const char* text) {
+  if (zav.shell.terminalMode == 1 && zav.seams.terminalWrite) {
+    zav.seams.terminalWrite(zav, text);
+    return;
+  }
+  zav.host.WriteStdout(text);
+}
+
+void ConsolePrintf(Zav& zav, const char* format, ...) {
+  char small[256];
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int needed = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  if (needed < 0) {
+    va_end(again);
+    return;
+  }
+  if (static_cast<size_t>(needed) < sizeof small) {
+    va_end(again);
+    ConsoleWrite(zav, small);
+    return;
+  }
+  // Longer than the usual message: format once more into a buffer that fits.
+  std::string large(static_cast<size_t>(needed) + 1, '\0');
+  std::vsnprintf(large.data(), large.size(), format, again);
+  va_end(again);
+  ConsoleWrite(zav, large.c_str());
+}
+
+UniqueFile OpenFileChecked(Zav& zav, const char* name, const char* mode) {
+  FileOpenStatus status;
+  UniqueFile file(zav.host.OpenFile(name, mode, status));
+  if (status.critical) zav.shell.criticalError = 1;
+  if (!file || zav.shell.criticalError == 1) {
+    ConsolePrintf(zav, "   Unable to open file: %s\n", name);
+    zav.shell.criticalError = 0;
+    return nullptr;  // a stream that did open is closed here
+  }
+  return file;
+}
+
+}  // namespace zav

@@ -1,0 +1,89 @@
+#include "shell/main_loop.h"
+
+#include "shell/console.h"
+#include "shell/dispatcher.h"
+#include "shell/script_commands.h"
+
+namespace zav {
+
+const char kBanner[] =
+    "\n"
+    "     Command shell for the QZ830x serial bootstrap loader\n"
+    "                            Zav - Version 4.1\n"
+    "         Type HELP for the list of commands.\n"
+    "\n";
+
+namespace {
+
+constexpr char kPrompt[] = "\nzav> ";
+constexpr size_t kLineBuffer = 200;
+
+// The EXIT steps, through the table's own EXIT row; they end in ProgramExit.
+[[noreturn]] void PerformExit(Zav& zav) {
+  if (zav.commandTable.size() > POS_EXIT && zav.commandTable[POS_EXIT].handler) {
+    zav.commandTable[POS_EXIT].handler(zav);
+  }
+  throw ProgramExit{1};
+}
+
+void OnCtrlBreak(Zav& zav) {
+  ConsoleWrite(zav, "<CTRL Break>   ");
+  if (zav.shell.scriptRunning == 1) {
+    ConsoleWrite(zav, "Exiting to DOS");
+    PerformExit(zav);
+  }
+  ConsoleWrite(zav, "Use EXIT to return to DOS");
+}
+
+// Returns true when ctrl-break ended the start-up script.
+bool StartUp(Zav& zav, int argc, char** argv) {
+  ConsoleWrite(zav, kBanner);
+  BuildFirstLetterIndex(zav);
+  try {
+    if (argc > 1) {
+      RunScript(zav, argv[1]);
+    } else {
+      ConsoleWrite(zav, "Please select a COM port using the COM command\n");
+    }
+  } catch (const CtrlBreak&) {
+    return true;
+  }
+  return false;
+}
+
+// Never returns normally: the end of input ends the program as EXIT does.
+[[noreturn]] void CommandLoop(Zav& zav) {
+  char line[kLineBuffer];
+  for (;;) {
+    if (!zav.host.ReadLine(kPrompt, line, kMaxLineLength + 1)) PerformExit(zav);
+    DispatchLine(zav, line);
+  }
+}
+
+}  // namespace
+
+int RunShell(Zav& zav, int argc, char** argv) {
+  try {
+    bool breakSeen = StartUp(zav, argc, argv);
+    for (;;) {
+      // The restart point. The break's own messages are written inside the
+      // try, so a second ctrl-break while they are written is caught too.
+      try {
+        if (breakSeen) {
+          breakSeen = false;
+          OnCtrlBreak(zav);
+        }
+        if (zav.shell.terminalMode == 1 && zav.seams.enterTerminalMode) {
+          zav.seams.enterTerminalMode(zav);
+        }
+        CommandLoop(zav);
+      } catch (const CtrlBreak&) {
+        breakSeen = true;
+      }
+    }
+  } catch (const ProgramExit& exit) {
+    return exit.status;
+  }
+}
+
+}  // namespace zav

@@ -1,0 +1,149 @@
+#include "shell/main_loop.h"
+
+#include <string>
+#include <vector>
+
+#include "shell_fixture.h"
+
+namespace zav::testing {
+namespace {
+
+constexpr char kHint[] = "Please select a COM port using the COM command\n";
+constexpr char kPrompt[] = "\nzav> ";
+constexpr char kUnknown[] = "   Unknown Command - Try Again";
+
+class MainLoopTest : public ShellTest {
+ protected:
+  int Run(std::vector<std::string> arguments = {}) {
+    arguments.insert(arguments.begin(), "zav");
+    std::vector<char*> argv;
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return RunShell(zav, static_cast<int>(arguments.size()), argv.data());
+  }
+  // REMARK raises ctrl-break, as if it was pressed while the command ran.
+  void RemarkRaisesBreak() {
+    Row(39).handler = [](Zav& z) -> int16_t {
+      static_cast<FakeHost&>(z.host).RaiseBreak();
+      return 1;
+    };
+  }
+};
+
+TEST_F(MainLoopTest, StartsWithBannerHintAndPromptAndExitEndsWithStatusOne) {
+  host.QueueInput("exit\n");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(Output(), std::string(kBanner) + kHint + kPrompt);
+}
+
+TEST_F(MainLoopTest, TheBannerHasItsFixedShape) {
+  std::string banner = kBanner;
+  EXPECT_EQ(banner.substr(0, 6), "\n     ");
+  EXPECT_NE(banner.find("\n                            Zav - Version 4.1\n         "),
+            std::string::npos);
+  EXPECT_EQ(banner.substr(banner.size() - 2), "\n\n");
+  EXPECT_EQ(CountOf(banner, "\n"), 5u);
+}
+
+TEST_F(MainLoopTest, QuitAndTheEndOfInputEndTheProgramToo) {
+  host.QueueInput("Q\n");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(Output(), std::string(kBanner) + kHint + kPrompt);
+}
+
+TEST_F(MainLoopTest, EndOfInputEndsAsExitWithoutRepeatingTheLastLine) {
+  zav.shell.logging = 1;
+  zav.shell.logStream.reset(std::tmpfile());
+  host.QueueInput("help xyz");  // no newline at the end either
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(Output(), std::string(kBanner) + kHint + kPrompt + kUnknown +
+                          "   No such command as: xyz" + kPrompt);
+  EXPECT_EQ(zav.shell.logging, 0);  // EXIT closed the log
+  EXPECT_EQ(zav.shell.logStream, nullptr);
+}
+
+TEST_F(MainLoopTest, ALineOfTwoHundredCharactersRunsAsTwoLines) {
+  host.QueueInput(std::string(200, 'x') + "\n");
+  Run();
+  EXPECT_EQ(Output(),
+            std::string(kBanner) + kHint + kPrompt + kUnknown + kPrompt + kUnknown + kPrompt);
+}
+
+TEST_F(MainLoopTest, AStartUpScriptRunsInsteadOfTheHint) {
+  std::string script = WriteFile("Start.TXT", "Help Xyz\n");
+  host.QueueInput("exit\n");
+  EXPECT_EQ(Run({script}), 1);
+  EXPECT_EQ(Output(), std::string(kBanner) + "\nHelp Xyz\n\n" + kUnknown +
+                          "   No such command as: xyz" + kPrompt);
+  EXPECT_EQ(zav.shell.scriptRunning, 0);
+}
+
+TEST_F(MainLoopTest, AMissingStartUpScriptIsReportedWithoutTheHint) {
+  host.QueueInput("exit\n");
+  Run({Path("Missing.Txt")});
+  EXPECT_EQ(Output(), std::string(kBanner) + "   Unable to open file: " + Path("Missing.Txt") +
+                          "\n" + kPrompt);
+}
+
+TEST_F(MainLoopTest, CtrlBreakAtThePromptReturnsToThePrompt) {
+  host.RaiseBreak();
+  host.QueueInput("help xyz\nexit\n");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(Output(), std::string(kBanner) + kHint + "<CTRL Break>   Use EXIT to return to DOS" +
+                          kPrompt + kUnknown + "   No such command as: xyz" + kPrompt);
+}
+
+TEST_F(MainLoopTest, CtrlBreakDuringACommandAbandonsIt) {
+  RemarkRaisesBreak();
+  host.QueueInput("rem\nhelp xyz\nexit\n");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(Output(), std::string(kBanner) + kHint + kPrompt + "<CTRL Break>   " +
+                          "Use EXIT to return to DOS" + kPrompt + kUnknown +
+                          "   No such command as: xyz" + kPrompt);
+}
+
+TEST_F(MainLoopTest, CtrlBreakInAStartUpScriptEndsTheProgramAsExitDoes) {
+  RemarkRaisesBreak();
+  std::string log = Path("s.log");
+  std::string script = WriteFile("s.txt", "logto " + log + "\nrem\nhelp xyz\n");
+  host.QueueInput("help\n");
+  EXPECT_EQ(Run({script}), 1);
+  EXPECT_EQ(Output(), std::string(kBanner) + "\nlogto " + log + "\n\n" + "\nrem\n\n" +
+                          "<CTRL Break>   Exiting to DOS");
+  EXPECT_EQ(zav.shell.logging, 0);
+  EXPECT_EQ(zav.shell.logStream, nullptr);
+}
+
+TEST_F(MainLoopTest, CtrlBreakInAScriptStartedAtThePromptEndsTheProgram) {
+  RemarkRaisesBreak();
+  std::string script = WriteFile("s.txt", "rem\nhelp xyz\n");
+  host.QueueInput("do " + script + "\nhelp\n");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(Output(),
+            std::string(kBanner) + kHint + kPrompt + "\nrem\n\n" + "<CTRL Break>   Exiting to DOS");
+}
+
+TEST_F(MainLoopTest, CtrlBreakInTerminalModeGoesBackToTerminalMode) {
+  // REMARK stands in for a command that entered terminal mode and was broken.
+  Row(39).handler = [](Zav& z) -> int16_t {
+    z.shell.terminalMode = 1;
+    static_cast<FakeHost&>(z.host).RaiseBreak();
+    z.host.CheckBreak();
+    return 1;
+  };
+  std::vector<std::string> written;
+  zav.seams.terminalWrite = [&](Zav&, const char* text) { written.push_back(text); };
+  int entered = 0;
+  zav.seams.enterTerminalMode = [&](Zav& z) {
+    ++entered;
+    z.shell.terminalMode = 0;  // as if ZAV was given at the terminal prompt
+  };
+  host.QueueInput("rem\nexit\n");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(entered, 1);
+  EXPECT_EQ(written, (std::vector<std::string>{"<CTRL Break>   ", "Use EXIT to return to DOS"}));
+  EXPECT_EQ(Output(), std::string(kBanner) + kHint + kPrompt + kPrompt);
+}
+
+}  // namespace
+}  // namespace zav::testing
