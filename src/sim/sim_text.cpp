@@ -1,0 +1,46 @@
+#include "sim/sim_text.h"
+
+#include <cctype>
+
+namespace zav {
+
+std::vector<std::string> SimSplitWords(const std::string& line) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : line + " ") {
+    if (c == ' ' || c == '\t') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    }
+  }
+  return words;
+}
+
+int SimHexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool SimParseHexWord(const std::string& word, uint16_t& value) {
+  if (word.empty() || word.size() > 4) return false;
+  value = 0;
+  for (char c : word) {
+    int digit = SimHexDigit(c);
+    if (digit < 0) return false;
+    value = static_cast<uint16_t>(value * 16 + digit);
+  }
+  return true;
+}
+
+bool SimParseByteWord(const std::string& word, uint8_t& value) {
+  uint16_t wide = 0;
+  if (!SimParseHexWord(word, wide) || wide > 0xFF) return false;
+  value = static_cast<uint8_t>(wide);
+  return true;
+}
+
+}  // namespace zav
