@@ -20,7 +20,6 @@ void PrintUsage(const char* program) {
       "                         or sim / sim:OPTIONS for a simulated part.\n"
       "Without a mapping, COMn is /dev/ttyS(n-1) when that is a real serial port.\n"
       "\n"
-      "OPTIONS of the simulated part, separated by commas:\n"
       "%s",
       program, zav::SimOptionsHelp());
 }

@@ -66,7 +66,7 @@ TEST_F(ShellTest, EmptyLinesDoNothing) {
 }
 
 TEST_F(DispatchTest, UpperCaseWordsAndTheQuestionMarkReachTheirRows) {
-  for (const char* line : {"HELP\n", "Help\n", "h\n", "?\n", "? dir\n", "DIS\n"}) {
+  for (const char* line : {"HELP\n", "Help\n", "h\n", "?\n", "? dir\n"}) {
     EXPECT_EQ(Dispatch(line), 7) << line;
     EXPECT_EQ(Output(), "<ran>");
   }

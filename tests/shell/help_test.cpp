@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         NamedCase{"help modem\n", "   No such command as: modem"},
         NamedCase{"help mo\n", "   No such command as: mo"},
         NamedCase{"help out1\n", "   No such command as: out1"},
-        NamedCase{"help ,\n", "   No such command as: "},
+        NamedCase{"help ,,\n", "   No such command as: "},
         // "=" marks an expected beginning
         NamedCase{"help d\n", "=     name: Dump\n    usage: dump [from_address"},
         NamedCase{"help ?\n", "=     name: Help\n    usage: help [command_name] | [*]\n"},

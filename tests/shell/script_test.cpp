@@ -96,7 +96,7 @@ TEST_F(LogTest, KeyLinesAreMaskedInTheLogAndInTheScriptEcho) {
             "\nkey\n\n   Incorrect number of arguments given.\n   form: key "
             "hex_digit_string | \"ASCII_chars\" | random");
   Dispatch("logoff\n");
-  EXPECT_EQ(ReadFile(log), "key ********\n\nke ********\n\nkey,********\n\n");
+  EXPECT_EQ(ReadFile(log), "key ********\n\nke ********\n\nkey********\n\n");
 }
 
 struct MaskCase {

@@ -1,0 +1,100 @@
+// The built program run as a user would run it, with piped input.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "shell/main_loop.h"
+
+namespace {
+
+struct RunResult {
+  std::string output;
+  int status;
+};
+
+// Runs `command` through the shell and splits off the exit status that the
+// command line appends.
+RunResult RunCommand(const std::string& command) {
+  std::string line = command + "; echo \"<status $?>\"";
+  std::FILE* pipe = popen(line.c_str(), "r");
+  EXPECT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[4096];
+  for (size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+    output.append(buffer, n);
+  }
+  if (pipe) pclose(pipe);
+  size_t at = output.rfind("<status ");
+  if (at == std::string::npos) return {output, -1};
+  int status = std::stoi(output.substr(at + 8));
+  return {output.substr(0, at), status};
+}
+
+std::string Zav() {
+  return std::string("'") + ZAV_BINARY + "'";
+}
+
+constexpr char kHint[] = "Please select a COM port using the COM command\n";
+constexpr char kPrompt[] = "\nzav> ";
+constexpr char kGrid[] =
+    "   Available commands:"
+    "\n      CApture    DOS        Help       OVerride   RELoad     Unasm      "
+    "\n      CD         DTr        Include    Partition  REMark     UNLock     "
+    "\n      CLs        Dump       KEy        PEs        RUn        Verify     "
+    "\n      COm        ECho       Zav        PGmode     SEnd       WAit       "
+    "\n      Crc        EDit       Load       PRogram    SPeed      Write      "
+    "\n      DEbug      Exit       LOCk       PUt_port   Status     "
+    "\n      DIR        Fill       LOGOff     Quit       Term       "
+    "\n      DISplay    FResh      LOGTo      RAnge      TIme       "
+    "\n      DO         Get        Mcon       Read       TYpe       "
+    "\n   Use \"HELP command-name\" or \"HELP *\" for more information."
+    "\n   Only the CAPITAL letters of each command are required.";
+
+TEST(ShellEndToEnd, HelpThenExit) {
+  RunResult run = RunCommand("printf 'help\\nexit\\n' | " + Zav() + " 2>/dev/null");
+  EXPECT_EQ(run.output, std::string(zav::kBanner) + kHint + kPrompt + kGrid + kPrompt);
+  EXPECT_EQ(run.status, 1);
+}
+
+TEST(ShellEndToEnd, EndOfInputWithoutExitEndsWithStatusOne) {
+  RunResult run = RunCommand("printf 'help xyz\\n' | " + Zav() + " 2>/dev/null");
+  EXPECT_EQ(run.output, std::string(zav::kBanner) + kHint + kPrompt +
+                            "   Unknown Command - Try Again   No such command as: xyz" + kPrompt);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(RunCommand(Zav() + " </dev/null 2>/dev/null").status, 1);
+}
+
+TEST(ShellEndToEnd, ScriptNamedOnTheCommandLineRunsFirstWithItsLog) {
+  auto folder = std::filesystem::temp_directory_path() /
+                ("zav_e2e_" + std::to_string(std::random_device{}()));
+  std::filesystem::create_directories(folder);
+  std::string log = (folder / "run.log").string();
+  std::ofstream(folder / "Start.Zav") << "rem set up\nlogto " << log << "\n";
+  // The name is found whatever its case, as on DOS.
+  RunResult run =
+      RunCommand("cd '" + folder.string() + "' && printf 'Help Xyz\\nkey 1234\\nquit\\n' | " +
+                 Zav() + " start.zav 2>/dev/null");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, std::string(zav::kBanner) + "\nrem set up\n\n" + "\nlogto " + log + "\n\n" +
+                            kPrompt + "   Unknown Command - Try Again   No such command as: xyz" +
+                            kPrompt + "   A com port must be connected first.  Use COM command." +
+                            kPrompt);
+  std::ifstream in(log);
+  std::string logged((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(logged, "help xyz\n\nquit\n\n");  // a refused command is not logged
+  std::filesystem::remove_all(folder);
+}
+
+TEST(ShellEndToEnd, UsageNamesTheScriptAndThePortMap) {
+  RunResult run = RunCommand(Zav() + " --help");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.output.find("script_name"), std::string::npos);
+  EXPECT_NE(run.output.find("ZAV_COM1"), std::string::npos);
+  EXPECT_NE(run.output.find("sim:OPTIONS"), std::string::npos);
+}
+
+}  // namespace
