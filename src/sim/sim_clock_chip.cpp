@@ -78,6 +78,11 @@ SimCalendarTime CalendarFromCount(int64_t count) {
   return t;
 }
 
+SimCalendarTime InChipCentury(SimCalendarTime t) {
+  t.year = 2000 + (t.year % 100 + 100) % 100;
+  return t;
+}
+
 std::array<uint8_t, SimClockChip::kRegisterCount> ImageFromCount(int64_t count) {
   SimCalendarTime t = CalendarFromCount(count);
   std::array<uint8_t, SimClockChip::kRegisterCount> image{};
@@ -105,8 +110,9 @@ int64_t CountFromImage(const std::array<uint8_t, SimClockChip::kRegisterCount>& 
 
 }  // namespace
 
+// The chip knows two-digit years only; it counts them as 2000-2099.
 SimClockChip::SimClockChip(const SimCalendarTime& start, uint64_t nowMicros)
-    : countAtBase_(CountFromCalendar(start)), baseMicros_(nowMicros) {
+    : countAtBase_(CountFromCalendar(InChipCentury(start))), baseMicros_(nowMicros) {
   plain_[0x0B] = 0x80;
 }
 
