@@ -70,8 +70,10 @@ bool IsCriticalErrno(int error) {
     case ENOSPC:
     case EROFS:
     case EDQUOT:
+#ifdef ENOMEDIUM
     case ENOMEDIUM:
     case EMEDIUMTYPE:
+#endif
       return true;
     default:
       return false;
@@ -89,11 +91,21 @@ std::FILE* OpenFileResolved(const std::string& name, const char* mode, FileOpenS
   if (!file) {
     status.error = errno;
     status.critical = IsCriticalErrno(errno);
+    return nullptr;
+  }
+  // A directory opens for reading here but was never a file to DOS: a read
+  // would fail at once and look like an empty file.
+  struct stat info;
+  if (::fstat(::fileno(file), &info) == 0 && S_ISDIR(info.st_mode)) {
+    std::fclose(file);
+    status.error = EISDIR;
+    return nullptr;
   }
   return file;
 }
 
 bool ReadTextLine(std::FILE* file, char* buffer, size_t capacity) {
+  if (capacity == 0) return false;
   size_t n = 0;
   while (n + 1 < capacity) {
     int c = std::fgetc(file);

@@ -98,6 +98,10 @@ class Host {
   // On a terminal the line can be edited and recalled from history.
   virtual bool ReadLine(const char* prompt, char* buffer, size_t capacity) = 0;
   virtual bool StdinIsTerminal() = 0;
+  // Raw keys: ctrl-C becomes the key 03h instead of ctrl-break (for terminal
+  // mode, which sends it to the target). Off: ctrl-C is ctrl-break. Hosts
+  // without a terminal have nothing to switch.
+  virtual void SetRawKeys(bool raw) { (void)raw; }
 
   // --- files ---
   // Opens `name` with a stdio mode; path components are matched without

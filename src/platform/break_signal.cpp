@@ -1,0 +1,60 @@
+#include "platform/break_signal.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace zav {
+
+namespace {
+
+static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set in a signal handler");
+static_assert(std::atomic<int>::is_always_lock_free, "the fd is read in a signal handler");
+
+// The only state a signal handler can reach: the flag and where to write.
+std::atomic<bool> breakRequested{false};
+std::atomic<int> breakWakeFd{-1};
+
+void OnInterrupt(int) {
+  int savedErrno = errno;
+  breakRequested.store(true);
+  int fd = breakWakeFd.load();
+  if (fd >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t ignored = ::write(fd, &byte, 1);
+  }
+  errno = savedErrno;
+}
+
+}  // namespace
+
+struct BreakSignal::Previous {
+  struct sigaction action;
+};
+
+BreakSignal::BreakSignal(int wakeFd) : previous_(std::make_unique<Previous>()) {
+  breakWakeFd.store(wakeFd);
+  breakRequested.store(false);
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGINT, &action, &previous_->action);
+}
+
+BreakSignal::~BreakSignal() {
+  ::sigaction(SIGINT, &previous_->action, nullptr);
+  breakWakeFd.store(-1);
+}
+
+bool BreakSignal::Take() {
+  return breakRequested.exchange(false);
+}
+
+void BreakSignal::Raise() {
+  breakRequested.store(true);
+}
+
+}  // namespace zav

@@ -1,0 +1,37 @@
+// Ctrl-break: SIGINT sets a flag and wakes the waiting thread.
+//
+// Principles of operation. The handler does the two things that are safe in
+// a signal handler: it sets the one process-wide flag and writes one byte to
+// the host's wake pipe, so a blocked poll returns. Everything else happens at
+// the host's poll points, which take the flag and throw `CtrlBreak`. The
+// handler is installed with SA_RESTART: a read of a file or a serial device
+// that SIGINT interrupts is resumed rather than failing with EINTR (which a
+// command could mistake for the end of its file); poll is never resumed, so
+// waits still notice the break at once.
+#pragma once
+
+#include <memory>
+
+namespace zav {
+
+class BreakSignal {
+ public:
+  // Installs the SIGINT handler; it writes to `wakeFd` (non-blocking).
+  // One instance per process.
+  explicit BreakSignal(int wakeFd);
+  // Puts back the SIGINT disposition found at install.
+  ~BreakSignal();
+  BreakSignal(const BreakSignal&) = delete;
+  BreakSignal& operator=(const BreakSignal&) = delete;
+
+  // Whether SIGINT came since the last call; clears the flag.
+  bool Take();
+  // Sets the flag as SIGINT would (for an in-process request to break).
+  void Raise();
+
+ private:
+  struct Previous;
+  std::unique_ptr<Previous> previous_;
+};
+
+}  // namespace zav

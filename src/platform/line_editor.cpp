@@ -1,0 +1,124 @@
+#include "platform/line_editor.h"
+
+// readline's headers need <cstdio> first.
+#include <readline/history.h>
+#include <readline/readline.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+namespace zav {
+
+namespace {
+
+// The editor whose line readline is reading (see the header).
+LineEditor* activeEditor = nullptr;
+
+FILE* OpenDuplicate(int fd, const char* mode) {
+  int copy = ::dup(fd);
+  if (copy < 0) return nullptr;
+  FILE* stream = ::fdopen(copy, mode);
+  if (!stream) ::close(copy);
+  return stream;
+}
+
+}  // namespace
+
+LineEditor::LineEditor(int inFd, int outFd) {
+  if (inFd == STDIN_FILENO && outFd == STDOUT_FILENO) {
+    in_ = stdin;
+    out_ = stdout;
+  } else {
+    in_ = OpenDuplicate(inFd, "r");
+    out_ = OpenDuplicate(outFd, "w");
+    ownsStreams_ = true;
+  }
+  rl_instream = in_;
+  rl_outstream = out_;
+  // One owner of SIGINT and of the terminal's size: the host.
+  rl_catch_signals = 0;
+  rl_catch_sigwinch = 0;
+  rl_change_environment = 0;
+  rl_readline_name = "zav";
+  rl_getc_function = GetByte;
+  using_history();
+  activeEditor = this;
+}
+
+LineEditor::~LineEditor() {
+  Abort();
+  activeEditor = nullptr;
+  rl_getc_function = rl_getc;
+  rl_instream = nullptr;
+  rl_outstream = nullptr;
+  if (ownsStreams_) {
+    if (in_) std::fclose(in_);
+    if (out_) std::fclose(out_);
+  }
+}
+
+void LineEditor::Begin(const std::string& prompt, std::string typedAhead) {
+  typedAhead_ = std::move(typedAhead);
+  aheadPosition_ = 0;
+  finished_ = false;
+  line_.reset();
+  // The window may have been resized since the last line.
+  if (begun_) rl_reset_screen_size();
+  begun_ = true;
+  reading_ = true;
+  rl_callback_handler_install(prompt.c_str(), OnLine);
+}
+
+void LineEditor::TakeByte() {
+  if (reading_) rl_callback_read_char();
+}
+
+std::optional<std::string> LineEditor::TakeLine() {
+  if (line_ && !line_->empty()) add_history(line_->c_str());
+  std::optional<std::string> line;
+  line.swap(line_);
+  finished_ = false;
+  return line;
+}
+
+std::string LineEditor::TakeTypedAhead() {
+  std::string rest = typedAhead_.substr(aheadPosition_);
+  typedAhead_.clear();
+  aheadPosition_ = 0;
+  return rest;
+}
+
+void LineEditor::Abort() {
+  if (!reading_) return;
+  rl_free_line_state();
+  rl_callback_sigcleanup();
+  rl_cleanup_after_signal();
+  rl_callback_handler_remove();
+  reading_ = false;
+  typedAhead_.clear();
+  aheadPosition_ = 0;
+}
+
+void LineEditor::OnLine(char* line) {
+  LineEditor* editor = activeEditor;
+  if (line) {
+    editor->line_ = std::string(line);
+    std::free(line);
+  } else {
+    editor->line_.reset();
+  }
+  editor->finished_ = true;
+  editor->reading_ = false;
+  // Removed here, or readline would show the prompt again for the next line.
+  rl_callback_handler_remove();
+}
+
+int LineEditor::GetByte(FILE* stream) {
+  LineEditor* editor = activeEditor;
+  if (editor && editor->HasTypedAhead()) {
+    return static_cast<unsigned char>(editor->typedAhead_[editor->aheadPosition_++]);
+  }
+  return rl_getc(stream);
+}
+
+}  // namespace zav

@@ -1,0 +1,277 @@
+#include "platform/real_host.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/file_access.h"
+#include "platform/local_clock.h"
+#include "platform/tick_clock.h"
+#include "platform/tty_serial_device.h"
+
+namespace zav {
+
+namespace {
+
+// Poll's time-out in whole milliseconds, rounded up so a wait never ends
+// before its deadline (which would make the caller spin); -1 for none.
+int PollTimeoutMillis(uint64_t nowMicros, uint64_t deadlineMicros) {
+  if (deadlineMicros == kNoEvent) return -1;
+  if (deadlineMicros <= nowMicros) return 0;
+  uint64_t millis = (deadlineMicros - nowMicros + 999) / 1000;
+  return static_cast<int>(std::min<uint64_t>(millis, INT_MAX));
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n > 0) {
+      data += n;
+      size -= static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      struct pollfd p = {fd, POLLOUT, 0};
+      ::poll(&p, 1, -1);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+RealHost::RealHost() : RealHost(RealHostOptions{}) {}
+
+RealHost::RealHost(const RealHostOptions& options)
+    : options_(options),
+      breakSignal_(wake_.WriteFd()),
+      terminal_(options.inputFd),
+      keyboard_(options.inputFd),
+      stream_(options.inputFd, [this] { AwaitInput(); }) {
+  terminal_.Apply(KeyMode::kCbreak);
+}
+
+RealHost::~RealHost() {
+  std::fflush(stdout);
+  editor_.reset();
+}
+
+uint32_t RealHost::Ticks() {
+  return TicksAtTimeOfDay(LocalMicrosOfDay());
+}
+
+uint64_t RealHost::NowMicros() {
+  return MonotonicMicros();
+}
+
+LocalDateTime RealHost::Now() {
+  return LocalNow();
+}
+
+int64_t RealHost::CalendarTime() {
+  return CalendarSeconds();
+}
+
+void RealHost::CheckBreak() {
+  if (breakSignal_.Take()) throw CtrlBreak{};
+}
+
+RealHost::WaitResult RealHost::WaitOnce(int inputFd, uint64_t deadlineMicros) {
+  struct pollfd fds[2] = {{wake_.ReadFd(), POLLIN, 0}, {inputFd, POLLIN, 0}};
+  nfds_t count = inputFd >= 0 ? 2 : 1;
+  WaitResult result;
+  int ready = ::poll(fds, count, PollTimeoutMillis(NowMicros(), deadlineMicros));
+  if (ready <= 0) return result;  // time-out, or a signal (EINTR)
+  if (fds[0].revents & POLLIN) wake_.Drain();
+  if (count == 2) {
+    result.inputReady = (fds[1].revents & POLLIN) != 0;
+    result.inputGone = (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+  }
+  return result;
+}
+
+void RealHost::AddTimedDevice(TimedDevice* device) {
+  devices_.push_back(device);
+}
+
+void RealHost::RemoveTimedDevice(TimedDevice* device) {
+  devices_.erase(std::remove(devices_.begin(), devices_.end(), device), devices_.end());
+}
+
+uint64_t RealHost::NextDeviceEvent() const {
+  uint64_t next = kNoEvent;
+  for (TimedDevice* device : devices_) next = std::min(next, device->NextEventMicros());
+  return next;
+}
+
+void RealHost::RunDevices() {
+  if (devices_.empty()) return;
+  uint64_t now = NowMicros();
+  // A device may remove itself (or another) while running: iterate over a copy.
+  std::vector<TimedDevice*> devices = devices_;
+  for (TimedDevice* device : devices) {
+    if (std::find(devices_.begin(), devices_.end(), device) != devices_.end()) {
+      device->RunUntil(now);
+    }
+  }
+}
+
+void RealHost::Idle() {
+  CheckBreak();
+  uint64_t deadline = NowMicros() + MicrosToNextTick(LocalMicrosOfDay());
+  deadline = std::min(deadline, NextDeviceEvent());
+  bool watchKeys = terminal_.IsTerminal() && !keyboard_.Ended();
+  if (watchKeys) deadline = std::min(deadline, keyboard_.FlushDeadline());
+  WaitOnce(watchKeys ? options_.inputFd : -1, deadline);
+  if (watchKeys) keyboard_.Pump(NowMicros());
+  RunDevices();
+  CheckBreak();
+}
+
+bool RealHost::KeyAvailable() {
+  CheckBreak();
+  if (!terminal_.IsTerminal()) return false;
+  keyboard_.Pump(NowMicros());
+  return keyboard_.Available();
+}
+
+int RealHost::PeekKey() {
+  return KeyAvailable() ? keyboard_.Peek() : -1;
+}
+
+uint8_t RealHost::ReadKey() {
+  if (!terminal_.IsTerminal()) {
+    CheckBreak();
+    int byte = stream_.ReadByte();
+    return byte < 0 ? 0x0D : static_cast<uint8_t>(byte);
+  }
+  for (;;) {
+    if (KeyAvailable()) return keyboard_.Take();
+    // A terminal that is gone sends no more keys: as at the end of input.
+    if (keyboard_.Ended()) return 0x0D;
+    Idle();
+  }
+}
+
+void RealHost::SetRawKeys(bool raw) {
+  terminal_.Apply(raw ? KeyMode::kRaw : KeyMode::kCbreak);
+}
+
+void RealHost::AwaitInput() {
+  for (;;) {
+    CheckBreak();
+    WaitResult r = WaitOnce(options_.inputFd, NextDeviceEvent());
+    RunDevices();
+    if (r.inputReady || r.inputGone) return;
+  }
+}
+
+void RealHost::WriteStdout(std::string_view text) {
+  // Nothing should use stdio's buffer, but what did must come out first.
+  std::fflush(stdout);
+  // A failed write (the reader went away) has no one to be reported to.
+  WriteAll(options_.outputFd, text.data(), text.size());
+}
+
+void RealHost::HandOutPiece(char* buffer, size_t capacity) {
+  size_t n = 0;
+  while (n + 1 < capacity && n < pendingLine_.size()) {
+    char c = pendingLine_[n];
+    buffer[n++] = c;
+    if (c == '\n') break;
+  }
+  buffer[n] = '\0';
+  pendingLine_.erase(0, n);
+}
+
+bool RealHost::ReadLine(const char* prompt, char* buffer, size_t capacity) {
+  CheckBreak();
+  if (capacity < 2) return false;
+  if (!pendingLine_.empty()) {
+    WriteStdout(prompt);
+    HandOutPiece(buffer, capacity);
+    return true;
+  }
+  if (!terminal_.IsTerminal()) {
+    WriteStdout(prompt);
+    return stream_.ReadPiece(buffer, capacity);
+  }
+  std::optional<std::string> line = EditLine(prompt);
+  if (!line) return false;
+  pendingLine_ = *line + "\n";
+  HandOutPiece(buffer, capacity);
+  return true;
+}
+
+std::optional<std::string> RealHost::EditLine(const char* prompt) {
+  // readline draws one line: what comes before the prompt's last newline is
+  // written here.
+  std::string_view whole(prompt);
+  size_t newline = whole.rfind('\n');
+  std::string_view lastLine = whole;
+  if (newline != std::string_view::npos) {
+    WriteStdout(whole.substr(0, newline + 1));
+    lastLine = whole.substr(newline + 1);
+  }
+  if (!editor_) editor_ = std::make_unique<LineEditor>(options_.inputFd, options_.outputFd);
+  LineEditor& editor = *editor_;
+  // readline takes the terminal's settings as it finds them for its own
+  // (whether to echo, the erase key) and puts them back after the line: it
+  // must find the user's, not the cbreak mode.
+  terminal_.RestoreOriginal();
+  editor.Begin(std::string(lastLine), keyboard_.TakeUnread());
+  try {
+    while (!editor.Finished()) {
+      if (editor.HasTypedAhead()) {
+        editor.TakeByte();
+        continue;
+      }
+      WaitResult r = WaitOnce(options_.inputFd, NextDeviceEvent());
+      RunDevices();
+      CheckBreak();
+      if (r.inputReady || r.inputGone) editor.TakeByte();
+      // A terminal that hung up and left readline without a line: its end.
+      if (r.inputGone && !editor.Finished()) {
+        editor.Abort();
+        break;
+      }
+    }
+  } catch (const CtrlBreak&) {
+    editor.Abort();
+    terminal_.Reapply();
+    throw;
+  }
+  terminal_.Reapply();
+  std::string rest = editor.TakeTypedAhead();
+  keyboard_.Accept(rest.data(), rest.size(), NowMicros());
+  return editor.TakeLine();
+}
+
+std::FILE* RealHost::OpenFile(const std::string& name, const char* mode, FileOpenStatus& status) {
+  return OpenFileResolved(name, mode, status);
+}
+
+std::optional<std::string> RealHost::GetEnv(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+std::unique_ptr<SerialDevice> RealHost::OpenSerialDevice(const std::string& path,
+                                                         std::string& error) {
+  return OpenTtySerialDevice(path, error);
+}
+
+bool RealHost::IsRealUart(const std::string& path) {
+  return IsRealUartDevice(path);
+}
+
+}  // namespace zav

@@ -1,0 +1,161 @@
+#include "platform/terminal_modes.h"
+
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
+namespace zav {
+
+namespace {
+
+enum Setting { kOriginal = 0, kCbreakSetting = 1, kRawSetting = 2 };
+
+constexpr std::array<int, 9> kFatalSignals = {SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT,
+                                              SIGSEGV, SIGBUS, SIGFPE,  SIGILL};
+
+// What the atexit and signal handlers need. Written only while `active` is
+// false (before the handlers can act); afterwards only `inForce` changes.
+struct RestoreState {
+  int fd = -1;
+  struct termios settings[3];
+  std::array<struct sigaction, kFatalSignals.size()> previousFatal;
+  struct sigaction previousStop;
+  std::atomic<bool> active{false};
+  std::atomic<int> inForce{kOriginal};
+  bool atexitRegistered = false;
+};
+
+RestoreState& State() {
+  static RestoreState state;
+  return state;
+}
+
+void SetNow(int setting) {
+  RestoreState& s = State();
+  while (::tcsetattr(s.fd, TCSANOW, &s.settings[setting]) != 0 && errno == EINTR) {
+  }
+}
+
+void RestoreAtExit() {
+  if (State().active.load()) SetNow(kOriginal);
+}
+
+bool IsFault(int signal) {
+  return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
+}
+
+void OnFatalSignal(int signal) {
+  RestoreState& s = State();
+  if (s.active.load()) SetNow(kOriginal);
+  for (size_t i = 0; i < kFatalSignals.size(); ++i) {
+    if (kFatalSignals[i] == signal) ::sigaction(signal, &s.previousFatal[i], nullptr);
+  }
+  // A fault happens again when the handler returns, now under the previous
+  // disposition; any other signal is sent again.
+  if (!IsFault(signal)) ::raise(signal);
+}
+
+void OnStop(int) {
+  int savedErrno = errno;
+  RestoreState& s = State();
+  if (s.active.load()) SetNow(kOriginal);
+  ::kill(::getpid(), SIGSTOP);
+  // Continued: the shell that resumed us has its own settings in force.
+  if (s.active.load()) SetNow(s.inForce.load());
+  errno = savedErrno;
+}
+
+struct termios DeriveCbreak(const struct termios& original) {
+  struct termios t = original;
+  t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | IEXTEN);
+  t.c_lflag |= ISIG;
+  // Enter as CR (the PC's 0Dh), ctrl-S and ctrl-Q as keys, all eight bits.
+  t.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | IXOFF | ISTRIP);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  return t;
+}
+
+struct termios DeriveRaw(const struct termios& original) {
+  struct termios t = DeriveCbreak(original);
+  t.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  return t;
+}
+
+void InstallHandler(int signal, void (*handler)(int), struct sigaction& previous) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(signal, nullptr, &previous);
+  // A signal the program was started to ignore (SIGHUP under nohup) stays ignored.
+  if (previous.sa_handler == SIG_IGN) return;
+  ::sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+TerminalModes::TerminalModes(int fd) {
+  RestoreState& s = State();
+  struct termios original;
+  if (s.active.load() || ::isatty(fd) != 1 || ::tcgetattr(fd, &original) != 0) return;
+  isTerminal_ = true;
+  s.fd = fd;
+  s.settings[kOriginal] = original;
+  s.settings[kCbreakSetting] = DeriveCbreak(original);
+  s.settings[kRawSetting] = DeriveRaw(original);
+  s.inForce.store(kOriginal);
+  for (size_t i = 0; i < kFatalSignals.size(); ++i) {
+    InstallHandler(kFatalSignals[i], OnFatalSignal, s.previousFatal[i]);
+  }
+  InstallHandler(SIGTSTP, OnStop, s.previousStop);
+  if (!s.atexitRegistered) s.atexitRegistered = std::atexit(RestoreAtExit) == 0;
+  s.active.store(true);
+}
+
+TerminalModes::~TerminalModes() {
+  if (!isTerminal_) return;
+  RestoreState& s = State();
+  SetNow(kOriginal);
+  s.active.store(false);
+  for (size_t i = 0; i < kFatalSignals.size(); ++i) {
+    struct sigaction current;
+    ::sigaction(kFatalSignals[i], nullptr, &current);
+    if (current.sa_handler == OnFatalSignal) {
+      ::sigaction(kFatalSignals[i], &s.previousFatal[i], nullptr);
+    }
+  }
+  struct sigaction current;
+  ::sigaction(SIGTSTP, nullptr, &current);
+  if (current.sa_handler == OnStop) ::sigaction(SIGTSTP, &s.previousStop, nullptr);
+}
+
+bool TerminalModes::Apply(KeyMode mode) {
+  mode_ = mode == KeyMode::kRaw ? kRawSetting : kCbreakSetting;
+  return Reapply();
+}
+
+bool TerminalModes::Reapply() {
+  return Set(mode_);
+}
+
+bool TerminalModes::RestoreOriginal() {
+  return Set(kOriginal);
+}
+
+bool TerminalModes::Set(int setting) {
+  if (!isTerminal_) return true;
+  RestoreState& s = State();
+  s.inForce.store(setting);
+  int result;
+  while ((result = ::tcsetattr(s.fd, TCSANOW, &s.settings[setting])) != 0 && errno == EINTR) {
+  }
+  return result == 0;
+}
+
+}  // namespace zav

@@ -1,0 +1,55 @@
+// The settings of the terminal on standard input: saved at start, switched
+// between key modes, and always put back.
+//
+// Principles of operation. When the host starts on a terminal it saves the
+// terminal's settings (the original) and derives two modes from them:
+//   cbreak  keys arrive one at a time, unechoed, Enter as CR, ctrl-S and
+//           ctrl-Q as keys; ctrl-C still raises SIGINT (ctrl-break) and
+//           ctrl-Z still suspends the program;
+//   raw     as cbreak, and ctrl-C, ctrl-Z and ctrl-\ are keys too.
+// The three settings are fixed at start. The mode in force is an index into
+// them, so the handlers below read only data that never changes while they may
+// run. The original settings come back on every way out: the destructor, exit()
+// (atexit), and the fatal signals (SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGABRT,
+// SIGSEGV, SIGBUS, SIGFPE, SIGILL), whose handler restores the terminal, puts
+// back the disposition found at start and lets the signal take its course.
+// Ctrl-Z (SIGTSTP) restores the original settings before the program stops and
+// the mode in force after it continues.
+//
+// Output settings are never changed: "\n" still reaches the screen as CR LF.
+// One instance per process.
+#pragma once
+
+namespace zav {
+
+enum class KeyMode { kCbreak, kRaw };
+
+class TerminalModes {
+ public:
+  // Takes charge of `fd` when it is a terminal (saves its settings and
+  // arranges their restoration); changes nothing yet.
+  explicit TerminalModes(int fd);
+  // Restores the original settings and the signal dispositions.
+  ~TerminalModes();
+  TerminalModes(const TerminalModes&) = delete;
+  TerminalModes& operator=(const TerminalModes&) = delete;
+
+  bool IsTerminal() const { return isTerminal_; }
+  // Switches to `mode`. False (errno set) when the terminal refused; always
+  // true when `fd` is not a terminal.
+  bool Apply(KeyMode mode);
+  // Applies the mode in force again, after something else (a line editor, a
+  // child program) changed the settings.
+  bool Reapply();
+  // Puts the original settings back, for a child program; `Reapply` returns
+  // to the mode in force.
+  bool RestoreOriginal();
+
+ private:
+  bool Set(int setting);
+
+  bool isTerminal_ = false;
+  int mode_ = 0;  // the settings `Reapply` applies: 0 original, 1 cbreak, 2 raw
+};
+
+}  // namespace zav
