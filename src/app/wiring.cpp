@@ -1,7 +1,13 @@
 #include "app/wiring.h"
 
+#include "app/sim_port.h"
+#include "target/target_preparation.h"
+
 namespace zav {
 
-void WireSeams(Zav& zav) { (void)zav; }
+void WireSeams(Zav& zav) {
+  InstallTargetSeams(zav);
+  zav.seams.openSimDevice = OpenSimPort;
+}
 
 }  // namespace zav
