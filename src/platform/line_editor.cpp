@@ -46,7 +46,7 @@ LineEditor::LineEditor(int inFd, int outFd) {
 }
 
 LineEditor::~LineEditor() {
-  Abort();
+  Abort(false);
   activeEditor = nullptr;
   rl_getc_function = rl_getc;
   rl_instream = nullptr;
@@ -88,8 +88,15 @@ std::string LineEditor::TakeTypedAhead() {
   return rest;
 }
 
-void LineEditor::Abort() {
+void LineEditor::Abort(bool echoBreak) {
   if (!reading_) return;
+  if (echoBreak) {
+    rl_point = rl_end;
+    rl_redisplay();
+    std::fputs("^C", rl_outstream);
+    rl_crlf();
+    std::fflush(rl_outstream);
+  }
   rl_free_line_state();
   rl_callback_sigcleanup();
   rl_cleanup_after_signal();

@@ -48,8 +48,11 @@ class LineEditor {
   // Typed-ahead bytes readline did not need for the line (keys for what runs
   // next), removed from the editor.
   std::string TakeTypedAhead();
-  // Abandons the line being read and gives the terminal back.
-  void Abort();
+  // Abandons the line being read and gives the terminal back. With
+  // `echoBreak` the abandoned text stays on screen followed by "^C" and a new
+  // line, as a terminal echoes ctrl-C, so what is written next starts on a
+  // line of its own.
+  void Abort(bool echoBreak);
 
  private:
   static void OnLine(char* line);

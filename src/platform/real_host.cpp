@@ -240,12 +240,12 @@ std::optional<std::string> RealHost::EditLine(const char* prompt) {
       if (r.inputReady || r.inputGone) editor.TakeByte();
       // A terminal that hung up and left readline without a line: its end.
       if (r.inputGone && !editor.Finished()) {
-        editor.Abort();
+        editor.Abort(false);
         break;
       }
     }
   } catch (const CtrlBreak&) {
-    editor.Abort();
+    editor.Abort(true);
     terminal_.Reapply();
     throw;
   }

@@ -134,6 +134,13 @@ TEST_F(RealHostTerminalTest, CtrlBreakAbandonsTheLineBeingEdited) {
   EXPECT_THROW(Line(), CtrlBreak);
   breaker.join();
   ExpectCbreak();
+  // The abandoned text stays, ctrl-C is echoed, and what the shell writes
+  // next begins on a line of its own.
+  host_->WriteStdout("<CTRL Break>");
+  EXPECT_TRUE(screen_->WaitFor("zav> abc^C\r\n"));
+  EXPECT_TRUE(screen_->WaitFor("<CTRL Break>"));
+  std::string screen = screen_->Text();
+  EXPECT_EQ(screen.substr(screen.find("^C")), "^C\r\n<CTRL Break>");
   // The abandoned text is gone; the next line is read afresh.
   Type("xyz\r");
   EXPECT_EQ(Line(), "xyz\n");
