@@ -11,7 +11,6 @@ namespace zav {
 // A simulated part on `zav.host`, configured by `options` (the text after
 // "sim:", empty for all defaults; see SimOptionsHelp). nullptr with `error`
 // set when the options are bad or the state file cannot be read.
-std::unique_ptr<SerialDevice> OpenSimPort(Zav& zav, const std::string& options,
-                                          std::string& error);
+std::unique_ptr<SerialDevice> OpenSimPort(Zav& zav, const std::string& options, std::string& error);
 
 }  // namespace zav
