@@ -1,0 +1,113 @@
+// Receive-path throughput: bytes per second from a pseudo-terminal into the
+// receive ring and out through RingRead, against the pty's own ceiling (a
+// plain read loop on the same kind of pty). Prints figures; passes or fails
+// nothing.
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "platform/fake_host.h"
+#include "platform/tty_serial_device.h"
+#include "serial/serial_driver.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr size_t kBytes = 16u << 20;
+constexpr int kRounds = 3;
+
+struct Pty {
+  int master = -1;
+  std::string slavePath;
+  Pty() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(master);
+    unlockpt(master);
+    slavePath = ptsname(master);
+  }
+  ~Pty() { close(master); }
+};
+
+// The peer: writes `count` bytes, throwing away what the program sends back
+// (XON/XOFF) so that the line never clogs in that direction.
+void Flood(int master, size_t count) {
+  char block[4096];
+  for (size_t i = 0; i < sizeof block; ++i) block[i] = static_cast<char>('a' + i % 26);
+  char scratch[256];
+  while (count > 0) {
+    ssize_t n = write(master, block, std::min(count, sizeof block));
+    if (n > 0) count -= static_cast<size_t>(n);
+    pollfd in{master, POLLIN, 0};
+    if (poll(&in, 1, 0) > 0) [[maybe_unused]]
+      ssize_t dropped = read(master, scratch, sizeof scratch);
+  }
+}
+
+double PlainReadSeconds() {
+  Pty pty;
+  int slave = open(pty.slavePath.c_str(), O_RDWR | O_NOCTTY);
+  termios raw{};
+  tcgetattr(slave, &raw);
+  cfmakeraw(&raw);
+  tcsetattr(slave, TCSANOW, &raw);
+  auto start = Clock::now();
+  std::thread peer(Flood, pty.master, kBytes);
+  char buffer[4096];
+  for (size_t got = 0; got < kBytes;) {
+    ssize_t n = read(slave, buffer, sizeof buffer);
+    if (n > 0) got += static_cast<size_t>(n);
+  }
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  peer.join();
+  close(slave);
+  return seconds;
+}
+
+double RingPathSeconds() {
+  Pty pty;
+  zav::FakeHost host;
+  zav::Zav zav(host);
+  std::string error;
+  zav::PortOpen(zav, 1, 0x3F8, zav::OpenTtySerialDevice(pty.slavePath, error));
+  auto start = Clock::now();
+  std::thread peer(Flood, pty.master, kBytes);
+  for (size_t got = 0; got < kBytes;) {
+    if (zav.ring.waiting.load(std::memory_order_acquire) == 0) {
+      std::this_thread::yield();
+      continue;
+    }
+    zav::RingRead(zav);
+    ++got;
+  }
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  peer.join();
+  zav::PortClose(zav);
+  return seconds;
+}
+
+double Best(double (*run)()) {
+  double best = run();
+  for (int i = 1; i < kRounds; ++i) best = std::min(best, run());
+  return best;
+}
+
+}  // namespace
+
+int main() {
+  const double megabytes = static_cast<double>(kBytes) / 1e6;
+  const double plain = megabytes / Best(PlainReadSeconds);
+  const double ring = megabytes / Best(RingPathSeconds);
+  std::printf("pty plain read loop:          %8.1f MB/s\n", plain);
+  std::printf("pty -> ring -> RingRead:      %8.1f MB/s\n", ring);
+  std::printf("ratio (ring path / plain):    %8.2f\n", ring / plain);
+  std::printf("(a COM port at 115200 baud moves 0.0105 MB/s)\n");
+  return 0;
+}

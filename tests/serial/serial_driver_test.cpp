@@ -1,0 +1,253 @@
+#include "serial/serial_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/fake_host.h"
+#include "serial/port_map.h"
+#include "serial/recording_device.h"
+#include "serial/timer_keys.h"
+
+namespace zav {
+namespace {
+
+using testing::DeviceRecord;
+using testing::RecordingDevice;
+
+class DriverTest : public ::testing::Test {
+ protected:
+  // Opens COM`number` at `base` on a fresh recording device.
+  DeviceRecord& Open(uint16_t number, uint16_t base) {
+    records.push_back(std::make_shared<DeviceRecord>());
+    PortOpen(zav, number, base, std::make_unique<RecordingDevice>(records.back(), &host));
+    return *records.back();
+  }
+  DeviceRecord& Open(uint16_t number) { return Open(number, kComBaseAddress[number]); }
+  // Hands `count` bytes of value `byte` to the driver as received.
+  void Receive(DeviceRecord& device, int count, uint8_t byte = 'x') {
+    for (int i = 0; i < count; ++i) ASSERT_TRUE(device.Receive(byte)) << i;
+  }
+  void Read(int count) {
+    for (int i = 0; i < count; ++i) ASSERT_NE(RingRead(zav), 0) << i;
+  }
+
+  FakeHost host;
+  Zav zav{host};
+  std::vector<std::shared_ptr<DeviceRecord>> records;
+};
+
+struct LineCase {
+  uint16_t number, base, line, vector;
+  uint8_t mask;
+};
+
+TEST_F(DriverTest, OpenChoosesInterruptLineVectorAndMask) {
+  const LineCase cases[] = {
+      {1, 0x3F8, 4, 0x0C, 0xEF},
+      {2, 0x2F8, 3, 0x0B, 0xF7},
+      {3, 0x3E8, 4, 0x0C, 0xEF},
+      {4, 0x2E8, 3, 0x0B, 0xF7},
+      // The base decides when it is one of the first two ports' addresses.
+      {1, 0x2F8, 3, 0x0B, 0xF7},
+      {2, 0x3F8, 4, 0x0C, 0xEF},
+      {4, 0x3E8, 3, 0x0B, 0xF7},
+  };
+  for (const LineCase& c : cases) {
+    Open(c.number, c.base);
+    EXPECT_EQ(zav.port.number, c.number);
+    EXPECT_EQ(zav.portSettings[c.number].irq, c.line) << c.number << " " << c.base;
+    EXPECT_EQ(zav.port.vector, c.vector) << c.number << " " << c.base;
+    EXPECT_EQ(zav.port.irqMask, c.mask) << c.number << " " << c.base;
+  }
+}
+
+TEST_F(DriverTest, FirstOpenRunsAt9600WithAllLinesOn) {
+  uint32_t before = host.Ticks();
+  DeviceRecord& device = Open(2);
+  EXPECT_EQ(device.divisor, 12);
+  EXPECT_EQ(zav.port.responseTimeoutTicks, 12);
+  EXPECT_TRUE(device.lines.dtr && device.lines.rts && device.lines.out1 && device.lines.out2);
+  EXPECT_GE(host.Ticks() - before, 4u) << "raising DTR waits 5 ticks";
+  EXPECT_TRUE(device.receiving);
+  // DTR was never seen low: a pulse would reset the target.
+  for (const std::string& event : device.events) {
+    if (event.rfind("lines", 0) == 0) {
+      EXPECT_NE(event.find("DTR"), std::string::npos) << event;
+    }
+  }
+}
+
+TEST_F(DriverTest, ResponseTimeoutFollowsTheDivisorReadAsSigned) {
+  const std::pair<uint16_t, uint16_t> cases[] = {{1, 8},     {7, 8},     {8, 8},
+                                                 {12, 12},   {96, 96},   {32767, 32767},
+                                                 {32768, 8}, {40000, 8}, {65535, 8}};
+  DeviceRecord& device = Open(1);
+  for (auto [divisor, timeout] : cases) {
+    zav.portSettings[1].divisor = divisor;
+    EXPECT_TRUE(ApplyDivisor(zav));
+    EXPECT_EQ(device.divisor, divisor);
+    EXPECT_EQ(zav.port.responseTimeoutTicks, timeout) << divisor;
+  }
+}
+
+TEST_F(DriverTest, CloseKeepsDtrAndSettingsAndReopenRestoresThem) {
+  DeviceRecord& first = Open(1);
+  PortClose(zav);
+  EXPECT_EQ(zav.port.number, 0);
+  EXPECT_TRUE(first.destroyed);
+  EXPECT_FALSE(first.receiving);
+  EXPECT_TRUE(first.lines.dtr);
+  EXPECT_FALSE(first.lines.rts || first.lines.out1 || first.lines.out2);
+  EXPECT_EQ(zav.portSettings[1].out1, 1);
+
+  DeviceRecord& second = Open(1);
+  EXPECT_TRUE(second.lines.out1);
+  ClearDtr(zav);
+  PortClose(zav);
+  EXPECT_FALSE(second.lines.dtr) << "a dropped DTR stays dropped";
+
+  DeviceRecord& third = Open(1);
+  EXPECT_FALSE(third.lines.dtr);
+  EXPECT_EQ(zav.portSettings[1].dtr, 0);
+  PortClose(zav);
+  PortClose(zav);  // closing twice is harmless
+}
+
+TEST_F(DriverTest, EmptyRingReadsZeroAndStaysEmpty) {
+  Open(1);
+  EXPECT_EQ(RingRead(zav), 0);
+  EXPECT_EQ(zav.ring.waiting, 0);
+  EXPECT_EQ(zav.ring.tail, 0);
+  EXPECT_EQ(zav.ring.flowOn, 1);
+}
+
+TEST_F(DriverTest, RingKeepsOrderAcrossTheWrapAndMasksToSevenBits) {
+  DeviceRecord& device = Open(1);
+  Receive(device, 4000);
+  Read(4000);
+  std::string sent;
+  for (int i = 0; i < 300; ++i) sent.push_back(static_cast<char>(0x80 | (i % 0x7F + 1)));
+  for (char c : sent) ASSERT_TRUE(device.Receive(static_cast<uint8_t>(c)));
+  EXPECT_EQ(zav.ring.head, (4000 + 300) & kRingMask);
+  for (char c : sent) ASSERT_EQ(RingRead(zav), static_cast<uint8_t>(c) & 0x7F);
+  EXPECT_EQ(RingRead(zav), 0);
+}
+
+TEST_F(DriverTest, OneXoffAtExactly3072AndOneXonAtExactly10) {
+  DeviceRecord& device = Open(1);
+  device.written.clear();
+  Receive(device, 3071);
+  EXPECT_EQ(device.written, "");
+  Receive(device, 1);
+  EXPECT_EQ(device.written, "\x13");
+  EXPECT_EQ(zav.ring.flowOn, 0);
+  Receive(device, 900);
+  EXPECT_EQ(device.written, "\x13");
+
+  Read(3972 - 11);
+  EXPECT_EQ(zav.ring.waiting, 11);
+  EXPECT_EQ(device.written, "\x13");
+  Read(1);
+  EXPECT_EQ(device.written, "\x13\x11");
+  EXPECT_EQ(zav.ring.flowOn, 1);
+  Read(10);
+  EXPECT_EQ(device.written, "\x13\x11");
+}
+
+TEST_F(DriverTest, BreakAndInterruptEmptyTheRingWithoutXon) {
+  for (bool viaBreak : {true, false}) {
+    DeviceRecord& device = Open(1);
+    device.written.clear();
+    Receive(device, 3100);
+    if (viaBreak) {
+      SendBreak(zav);
+    } else {
+      EXPECT_EQ(SendInterrupt(zav), 1);
+    }
+    EXPECT_EQ(device.written, viaBreak ? "\x13" : "\x13\x03");
+    EXPECT_EQ(zav.ring.waiting, 0);
+    EXPECT_EQ(zav.ring.head, 0);
+    EXPECT_EQ(zav.ring.tail, 0);
+    EXPECT_EQ(zav.ring.flowOn, 1);
+    EXPECT_EQ(RingRead(zav), 0);
+  }
+}
+
+TEST_F(DriverTest, BreakIsHeldSixTicksAfterPendingOutputLeft) {
+  DeviceRecord& device = Open(1);
+  device.events.clear();
+  SendBreak(zav);
+  ASSERT_GE(device.events.size(), 3u);
+  EXPECT_EQ(device.events[0], "drain");
+  auto on = std::find_if(device.events.begin(), device.events.end(),
+                         [](const std::string& e) { return e.rfind("break on", 0) == 0; });
+  auto off = std::find_if(device.events.begin(), device.events.end(),
+                          [](const std::string& e) { return e.rfind("break off", 0) == 0; });
+  ASSERT_NE(on, device.events.end());
+  ASSERT_NE(off, device.events.end());
+  EXPECT_EQ(std::stoul(off->substr(off->find('@') + 1)) - std::stoul(on->substr(on->find('@') + 1)),
+            6u);
+}
+
+TEST_F(DriverTest, FullRingRefusesAndHoldsTheDeviceUntilThereIsRoom) {
+  DeviceRecord& device = Open(1);
+  Receive(device, 4096);
+  EXPECT_FALSE(device.Receive('y'));
+  EXPECT_FALSE(device.Receive('y'));
+  EXPECT_EQ(zav.ring.waiting, 4096);
+  EXPECT_TRUE(zav.ring.deviceHeld);
+  EXPECT_EQ(device.resumeCalls, 0);
+  EXPECT_EQ(RingRead(zav), 'x');
+  EXPECT_EQ(device.resumeCalls, 1);
+  EXPECT_TRUE(device.Receive('y'));
+  EXPECT_FALSE(device.Receive('z'));
+  RingReset(zav);
+  EXPECT_EQ(device.resumeCalls, 2) << "a reset lets a held device go on";
+  EXPECT_FALSE(zav.ring.deviceHeld);
+}
+
+TEST_F(DriverTest, ReceivedByteWakesAWaitingLoop) {
+  DeviceRecord& device = Open(1);
+  uint64_t before = host.NowMicros();
+  device.Receive('a');
+  host.Idle();
+  EXPECT_EQ(host.NowMicros(), before);
+}
+
+TEST_F(DriverTest, SendingQueuesAndTheNextWaitDrainsFirst) {
+  DeviceRecord& device = Open(1);
+  device.events.clear();
+  device.written.clear();
+  PortWriteByte(zav, 'r');
+  EXPECT_TRUE(SendLine(zav, "d 0 10"));
+  EXPECT_EQ(device.written, "rd 0 10\r");
+  EXPECT_TRUE(device.events.empty()) << "no drain per byte";
+  TimerStart(zav);
+  EXPECT_EQ(device.events, std::vector<std::string>{"drain"});
+}
+
+TEST_F(DriverTest, DtrAndOut1RecordTheirStateInThePortSettings) {
+  DeviceRecord& device = Open(3);
+  ClearDtr(zav);
+  ClearOut1(zav);
+  EXPECT_EQ(zav.portSettings[3].dtr, 0);
+  EXPECT_EQ(zav.portSettings[3].out1, 0);
+  EXPECT_FALSE(device.lines.dtr || device.lines.out1);
+  EXPECT_TRUE(device.lines.rts && device.lines.out2);
+  SetOut1(zav);
+  EXPECT_TRUE(device.lines.out1);
+  EXPECT_FALSE(device.lines.dtr);
+  EXPECT_EQ(zav.portSettings[3].out1, 1);
+}
+
+TEST(DriverWithoutPort, SendingReportsFailure) {
+  FakeHost host;
+  Zav zav(host);
+  EXPECT_FALSE(PortWriteByte(zav, 'a'));
+  EXPECT_FALSE(SendLine(zav, "r"));
+  EXPECT_EQ(RingRead(zav), 0);
+}
+
+}  // namespace
+}  // namespace zav
