@@ -41,6 +41,7 @@ LineEditor::LineEditor(int inFd, int outFd) {
   rl_change_environment = 0;
   rl_readline_name = "zav";
   rl_getc_function = GetByte;
+  rl_prep_term_function = PrepareTerminal;
   using_history();
   activeEditor = this;
 }
@@ -49,6 +50,7 @@ LineEditor::~LineEditor() {
   Abort(false);
   activeEditor = nullptr;
   rl_getc_function = rl_getc;
+  rl_prep_term_function = rl_prep_terminal;
   rl_instream = nullptr;
   rl_outstream = nullptr;
   if (ownsStreams_) {
@@ -118,6 +120,13 @@ void LineEditor::OnLine(char* line) {
   editor->reading_ = false;
   // Removed here, or readline would show the prompt again for the next line.
   rl_callback_handler_remove();
+}
+
+void LineEditor::PrepareTerminal(int metaFlag) {
+  rl_prep_terminal(metaFlag);
+  // readline echoes only when it found the terminal echoing; it finds it in
+  // cbreak mode, where the program echoes what it wants.
+  rl_tty_set_echoing(1);
 }
 
 int LineEditor::GetByte(FILE* stream) {

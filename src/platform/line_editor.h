@@ -11,8 +11,11 @@
 //
 // readline installs no signal handlers of its own here (the host owns SIGINT)
 // and owns the terminal's settings only between `Begin` and the end of the
-// line. Keys typed ahead of the prompt (read earlier by the host's keyboard)
-// are given to readline before anything new from the terminal.
+// line. It starts from the host's cbreak mode, so the terminal never passes
+// through line mode, where a key typed at that moment would be taken by the
+// terminal driver (ctrl-D as end of file) instead of by readline. Keys typed ahead of the prompt
+// (read earlier by the host's keyboard) are given to readline before anything new from the
+// terminal.
 //
 // readline keeps its state in globals and its callbacks carry no context, so
 // the one editor that is reading is known to them through a file-local
@@ -57,6 +60,7 @@ class LineEditor {
  private:
   static void OnLine(char* line);
   static int GetByte(FILE* stream);
+  static void PrepareTerminal(int metaFlag);
 
   FILE* in_ = nullptr;
   FILE* out_ = nullptr;

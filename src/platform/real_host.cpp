@@ -223,10 +223,8 @@ std::optional<std::string> RealHost::EditLine(const char* prompt) {
   }
   if (!editor_) editor_ = std::make_unique<LineEditor>(options_.inputFd, options_.outputFd);
   LineEditor& editor = *editor_;
-  // readline takes the terminal's settings as it finds them for its own
-  // (whether to echo, the erase key) and puts them back after the line: it
-  // must find the user's, not the cbreak mode.
-  terminal_.RestoreOriginal();
+  // Ctrl-C must break a line read even while raw keys are in force.
+  terminal_.Use(KeyMode::kCbreak);
   editor.Begin(std::string(lastLine), keyboard_.TakeUnread());
   try {
     while (!editor.Finished()) {

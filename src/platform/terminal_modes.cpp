@@ -137,7 +137,11 @@ TerminalModes::~TerminalModes() {
 
 bool TerminalModes::Apply(KeyMode mode) {
   mode_ = mode == KeyMode::kRaw ? kRawSetting : kCbreakSetting;
-  return Reapply();
+  return Set(mode_);
+}
+
+bool TerminalModes::Use(KeyMode mode) {
+  return Set(mode == KeyMode::kRaw ? kRawSetting : kCbreakSetting);
 }
 
 bool TerminalModes::Reapply() {

@@ -38,6 +38,8 @@ class TerminalModes {
   // Switches to `mode`. False (errno set) when the terminal refused; always
   // true when `fd` is not a terminal.
   bool Apply(KeyMode mode);
+  // Switches to `mode` for a while; `Reapply` returns to the mode in force.
+  bool Use(KeyMode mode);
   // Applies the mode in force again, after something else (a line editor, a
   // child program) changed the settings.
   bool Reapply();
