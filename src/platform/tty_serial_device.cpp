@@ -111,6 +111,7 @@ class TtySerialDevice final : public SerialDevice {
   std::thread reader_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> failed_{false};
+  std::atomic<bool> pokePending_{false};
   mutable std::mutex failureLock_;
   std::string failure_;
   ModemLines lines_;
@@ -139,6 +140,8 @@ void TtySerialDevice::StopReceiving() {
 }
 
 void TtySerialDevice::Poke() {
+  // One byte in flight is enough: the reader drains the pipe before it looks.
+  if (pokePending_.exchange(true)) return;
   const uint8_t one = 1;
   // A full pipe already holds a wake-up: nothing is lost when this write fails.
   [[maybe_unused]] ssize_t written = write(wakeWrite_, &one, 1);
@@ -148,6 +151,7 @@ void TtySerialDevice::DrainPokes() {
   uint8_t scratch[64];
   while (read(wakeRead_, scratch, sizeof scratch) > 0) {
   }
+  pokePending_ = false;
 }
 
 bool TtySerialDevice::WaitForPoke() {

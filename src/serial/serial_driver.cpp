@@ -59,7 +59,7 @@ bool StoreReceived(ReceiveRing& ring, uint8_t byte, bool& sendXoff) {
 // is room again.
 void ReleaseHeldDevice(Zav& zav) {
   if (!zav.ring.deviceHeld.load()) return;
-  if (zav.ring.waiting.load() >= kRingSize) return;
+  if (zav.ring.waiting.load() > kResumeLevel) return;
   if (zav.ring.deviceHeld.exchange(false) && zav.port.device) zav.port.device->ResumeReceiving();
 }
 

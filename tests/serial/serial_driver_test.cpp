@@ -197,10 +197,12 @@ TEST_F(DriverTest, FullRingRefusesAndHoldsTheDeviceUntilThereIsRoom) {
   EXPECT_FALSE(device.Receive('y'));
   EXPECT_EQ(zav.ring.waiting, 4096);
   EXPECT_TRUE(zav.ring.deviceHeld);
+  // Woken only when a good part of the ring is free, not for every slot.
+  Read(kRingSize - kResumeLevel - 1);
   EXPECT_EQ(device.resumeCalls, 0);
-  EXPECT_EQ(RingRead(zav), 'x');
+  Read(1);
   EXPECT_EQ(device.resumeCalls, 1);
-  EXPECT_TRUE(device.Receive('y'));
+  Receive(device, kRingSize - kResumeLevel);
   EXPECT_FALSE(device.Receive('z'));
   RingReset(zav);
   EXPECT_EQ(device.resumeCalls, 2) << "a reset lets a held device go on";
