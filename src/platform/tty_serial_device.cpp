@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -315,6 +316,15 @@ std::unique_ptr<SerialDevice> OpenTtySerialDevice(const std::string& path, std::
 }
 
 bool IsRealUartDevice(const std::string& path) {
+  // The serial core publishes each port's UART type; reading it spares the
+  // port an open and close, which would pulse DTR on whatever is attached.
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  if (std::FILE* type = std::fopen(("/sys/class/tty/" + name + "/type").c_str(), "r")) {
+    int uartType = 0;
+    bool known = std::fscanf(type, "%d", &uartType) == 1 && uartType != 0;
+    std::fclose(type);
+    return known;
+  }
   int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   bool real = isatty(fd) && ReportsUartHardware(fd);

@@ -195,3 +195,18 @@ TEST(PtyUnplugged, AVanishedPeerIsReportedAndNothingHangs) {
 
 }  // namespace
 }  // namespace zav
+
+namespace zav {
+namespace {
+
+TEST(RealUartCheck, PtysAndOtherFilesAreNoUarts) {
+  PtyPair pty;
+  ASSERT_TRUE(pty.ok());
+  for (const std::string& path :
+       {pty.SlavePath(), std::string("/dev/null"), std::string("/nonexistent/ttyS9")}) {
+    EXPECT_FALSE(IsRealUartDevice(path)) << path;
+  }
+}
+
+}  // namespace
+}  // namespace zav
