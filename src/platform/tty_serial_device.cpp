@@ -116,6 +116,11 @@ class TtySerialDevice final : public SerialDevice {
   mutable std::mutex failureLock_;
   std::string failure_;
   ModemLines lines_;
+  // Read from the line but not yet taken by the sink; kept across a stop and
+  // a restart of receiving, so that no byte is lost in between.
+  uint8_t pending_[4096];
+  size_t length_ = 0;
+  size_t next_ = 0;
 };
 
 TtySerialDevice::~TtySerialDevice() {
@@ -180,22 +185,19 @@ ssize_t TtySerialDevice::ReadArrived(uint8_t* buffer, size_t capacity) {
 }
 
 void TtySerialDevice::ReaderLoop() {
-  uint8_t buffer[4096];
-  size_t length = 0;
-  size_t next = 0;
   while (!stopping_) {
-    if (next < length) {
-      if (sink_(buffer[next])) {
-        ++next;
+    if (next_ < length_) {
+      if (sink_(pending_[next_])) {
+        ++next_;
       } else if (!WaitForPoke()) {
         return;
       }
       continue;
     }
-    ssize_t n = ReadArrived(buffer, sizeof buffer);
+    ssize_t n = ReadArrived(pending_, sizeof pending_);
     if (n < 0) return;
-    length = static_cast<size_t>(n);
-    next = 0;
+    length_ = static_cast<size_t>(n);
+    next_ = 0;
   }
 }
 

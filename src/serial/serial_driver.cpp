@@ -109,7 +109,8 @@ void PortOpen(Zav& zav, uint16_t number, uint16_t base, std::unique_ptr<SerialDe
 std::unique_ptr<SerialDevice> PortCloseKeepingDevice(Zav& zav) {
   if (!PortIsOpen(zav)) return nullptr;
   zav.port.device->StopReceiving();
-  // A byte the device held for a full ring is the device's to drop now.
+  // A byte held for a full ring stays with the device: offered again if the
+  // device is opened again, dropped with it otherwise.
   zav.ring.deviceHeld = false;
   DrainOutput(zav);
   zav.port.mcr &= MCR_DTR;

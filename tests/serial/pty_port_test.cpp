@@ -171,6 +171,16 @@ TEST_F(PtyPortTest, APeerIgnoringXoffLosesNothing) {
   EXPECT_EQ((zav.ring.head - zav.ring.tail) & kRingMask, 0);
 }
 
+TEST_F(PtyPortTest, SelectingTheOpenPortAgainLosesNoHeldByte) {
+  const std::string sent = Pattern(7000);
+  ASSERT_TRUE(pty.Send(sent));
+  ASSERT_TRUE(WaitUntil([&] { return zav.ring.deviceHeld.load(); }));
+  ASSERT_EQ(Run(ComCommand, "com 1"), 1);
+  for (size_t got = 0; got < sent.size(); ++got) {
+    ASSERT_EQ(ReadWaiting(zav), static_cast<uint8_t>(sent[got]) & 0x7F) << got;
+  }
+}
+
 TEST(PtyUnplugged, AVanishedPeerIsReportedAndNothingHangs) {
   auto pty = std::make_unique<PtyPair>();
   ASSERT_TRUE(pty->ok());
