@@ -53,8 +53,4 @@ bool BreakSignal::Take() {
   return breakRequested.exchange(false);
 }
 
-void BreakSignal::Raise() {
-  breakRequested.store(true);
-}
-
 }  // namespace zav

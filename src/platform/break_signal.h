@@ -26,8 +26,6 @@ class BreakSignal {
 
   // Whether SIGINT came since the last call; clears the flag.
   bool Take();
-  // Sets the flag as SIGINT would (for an in-process request to break).
-  void Raise();
 
  private:
   struct Previous;

@@ -16,7 +16,8 @@ namespace zav {
 // matches.
 std::string ResolvePathIgnoringCase(const std::string& name);
 
-// fopen of the resolved path; `status` tells why it failed.
+// fopen of the resolved path; `status` tells why it failed. A directory is
+// not a file: it fails with EISDIR. Mode letters "t" (DOS text) are dropped.
 std::FILE* OpenFileResolved(const std::string& name, const char* mode, FileOpenStatus& status);
 
 // Whether errno value `error` is a device-level failure (DOS's critical error).

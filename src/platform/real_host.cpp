@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/file_access.h"
 #include "platform/local_clock.h"
@@ -85,6 +84,8 @@ void RealHost::CheckBreak() {
 }
 
 RealHost::WaitResult RealHost::WaitOnce(int inputFd, uint64_t deadlineMicros) {
+  // Whatever sits in stdio's buffer is shown before the program waits.
+  std::fflush(stdout);
   struct pollfd fds[2] = {{wake_.ReadFd(), POLLIN, 0}, {inputFd, POLLIN, 0}};
   nfds_t count = inputFd >= 0 ? 2 : 1;
   WaitResult result;

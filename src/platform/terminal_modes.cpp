@@ -49,15 +49,16 @@ bool IsFault(int signal) {
   return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL;
 }
 
-void OnFatalSignal(int signal) {
+void OnFatalSignal(int signal, siginfo_t* info, void*) {
   RestoreState& s = State();
   if (s.active.load()) SetNow(kOriginal);
   for (size_t i = 0; i < kFatalSignals.size(); ++i) {
     if (kFatalSignals[i] == signal) ::sigaction(signal, &s.previousFatal[i], nullptr);
   }
-  // A fault happens again when the handler returns, now under the previous
-  // disposition; any other signal is sent again.
-  if (!IsFault(signal)) ::raise(signal);
+  // A fault raised by the processor happens again when the handler returns,
+  // now under the previous disposition; a signal that was sent is sent again.
+  bool processorFault = IsFault(signal) && info != nullptr && info->si_code > 0;
+  if (!processorFault) ::raise(signal);
 }
 
 void OnStop(int) {
@@ -87,13 +88,12 @@ struct termios DeriveRaw(const struct termios& original) {
   return t;
 }
 
-void InstallHandler(int signal, void (*handler)(int), struct sigaction& previous) {
-  struct sigaction action {};
-  action.sa_handler = handler;
+// Installs `action` for `signal` unless the program was started to ignore it
+// (SIGHUP under nohup stays ignored); `previous` receives the disposition found.
+void InstallHandler(int signal, struct sigaction action, struct sigaction& previous) {
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags |= SA_RESTART;
   ::sigaction(signal, nullptr, &previous);
-  // A signal the program was started to ignore (SIGHUP under nohup) stays ignored.
   if (previous.sa_handler == SIG_IGN) return;
   ::sigaction(signal, &action, nullptr);
 }
@@ -110,10 +110,15 @@ TerminalModes::TerminalModes(int fd) {
   s.settings[kCbreakSetting] = DeriveCbreak(original);
   s.settings[kRawSetting] = DeriveRaw(original);
   s.inForce.store(kOriginal);
+  struct sigaction fatal {};
+  fatal.sa_sigaction = OnFatalSignal;
+  fatal.sa_flags = SA_SIGINFO;
   for (size_t i = 0; i < kFatalSignals.size(); ++i) {
-    InstallHandler(kFatalSignals[i], OnFatalSignal, s.previousFatal[i]);
+    InstallHandler(kFatalSignals[i], fatal, s.previousFatal[i]);
   }
-  InstallHandler(SIGTSTP, OnStop, s.previousStop);
+  struct sigaction stop {};
+  stop.sa_handler = OnStop;
+  InstallHandler(SIGTSTP, stop, s.previousStop);
   if (!s.atexitRegistered) s.atexitRegistered = std::atexit(RestoreAtExit) == 0;
   s.active.store(true);
 }
@@ -126,7 +131,7 @@ TerminalModes::~TerminalModes() {
   for (size_t i = 0; i < kFatalSignals.size(); ++i) {
     struct sigaction current;
     ::sigaction(kFatalSignals[i], nullptr, &current);
-    if (current.sa_handler == OnFatalSignal) {
+    if ((current.sa_flags & SA_SIGINFO) != 0 && current.sa_sigaction == OnFatalSignal) {
       ::sigaction(kFatalSignals[i], &s.previousFatal[i], nullptr);
     }
   }
