@@ -13,9 +13,9 @@
 // and owns the terminal's settings only between `Begin` and the end of the
 // line. It starts from the host's cbreak mode, so the terminal never passes
 // through line mode, where a key typed at that moment would be taken by the
-// terminal driver (ctrl-D as end of file) instead of by readline. Keys typed ahead of the prompt
-// (read earlier by the host's keyboard) are given to readline before anything new from the
-// terminal.
+// terminal driver (ctrl-D as end of file) instead of by readline. Keys typed
+// ahead of the prompt (read earlier by the host's keyboard) are given to
+// readline before anything new from the terminal.
 //
 // readline keeps its state in globals and its callbacks carry no context, so
 // the one editor that is reading is known to them through a file-local

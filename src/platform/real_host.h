@@ -21,8 +21,10 @@
 // end), so a pause in a piped script cannot hang.
 //
 // Lines. On a terminal `ReadLine` edits the line with readline, driven from
-// the host's own poll so ctrl-break can end it; keys typed ahead during the
-// previous command are its first input. Otherwise lines are read from a
+// the host's own poll so ctrl-break can end it (ctrl-C breaks a line read
+// even while raw keys are in force); keys typed ahead during the previous
+// command are its first input, and what the line did not use stays for the
+// next key read. Otherwise lines are read from a
 // buffer shared with key reads (`StreamReader`). Either way a line longer than
 // the caller's buffer is handed out in pieces, the prompt written before each.
 //
