@@ -1,7 +1,6 @@
 #include "platform/fake_host.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/file_access.h"
 
@@ -10,9 +9,8 @@ namespace zav {
 namespace {
 constexpr uint64_t kMicrosPerDay = 86400ull * 1000000ull;
 
-uint64_t TicksAt(uint64_t micros) {
-  return static_cast<uint64_t>(static_cast<double>(micros % kMicrosPerDay) * kTicksPerSecond / 1e6);
-}
+// Exactly kTicksPerDay ticks in a day, so the count wraps at midnight.
+uint64_t TicksAt(uint64_t micros) { return (micros % kMicrosPerDay) * kTicksPerDay / kMicrosPerDay; }
 }  // namespace
 
 FakeHost::FakeHost(uint64_t startMicros) : now_(startMicros) {}
@@ -40,9 +38,7 @@ uint32_t FakeHost::Ticks() { return static_cast<uint32_t>(TicksAt(now_) % kTicks
 uint64_t FakeHost::NextTickBoundary() const {
   uint64_t day = now_ - now_ % kMicrosPerDay;
   uint64_t next = TicksAt(now_) + 1;
-  auto micros = static_cast<uint64_t>(std::ceil(static_cast<double>(next) * 1e6 / kTicksPerSecond));
-  while (TicksAt(day + micros) < next) ++micros;  // guard against rounding
-  return day + micros;
+  return day + (next * kMicrosPerDay + kTicksPerDay - 1) / kTicksPerDay;
 }
 
 void FakeHost::RunDevicesUntil(uint64_t micros) {
