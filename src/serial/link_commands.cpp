@@ -11,6 +11,8 @@ namespace {
 
 constexpr int32_t kBaseRate = 115200;
 constexpr int32_t kLargestDivisor = 65535;
+constexpr const char* kSpeedRefused = "   Requested speed is not supported.\n";
+constexpr const char* kReloadRefused = "   Requested reload value is not supported.\n";
 
 // Re-selecting the open port keeps its device (and whatever hangs on the
 // line), as re-initialising the same UART did; a device that failed is
@@ -21,9 +23,19 @@ std::unique_ptr<SerialDevice> ReuseOpenDevice(Zav& zav, uint16_t number) {
   return PortCloseKeepingDevice(zav);
 }
 
-int16_t SetDivisorAndBreak(Zav& zav, uint16_t divisor) {
-  zav.portSettings[zav.port.number].divisor = divisor;
-  ApplyDivisor(zav);
+// Sets the open port's divisor and sends a break. A divisor the device
+// refuses is put back to the previous one (the speed does not change) and
+// reported with `refusal`; 0 then, else 1.
+int16_t SetDivisorAndBreak(Zav& zav, uint16_t divisor, const char* refusal) {
+  uint16_t& recorded = zav.portSettings[zav.port.number].divisor;
+  const uint16_t previous = recorded;
+  recorded = divisor;
+  if (!ApplyDivisor(zav)) {
+    recorded = previous;
+    ApplyDivisor(zav);
+    ConsoleWrite(zav, refusal);
+    return 0;
+  }
   SendBreak(zav);
   return 1;
 }
@@ -64,19 +76,19 @@ int16_t SpeedCommand(Zav& zav) {
   // negative speeds) would otherwise set a wildly wrong rate silently.
   if (speed == 0 || kBaseRate % speed != 0 || kBaseRate / speed < 1 ||
       kBaseRate / speed > kLargestDivisor) {
-    ConsoleWrite(zav, "   Requested speed is not supported.\n");
+    ConsoleWrite(zav, kSpeedRefused);
     return 0;
   }
-  return SetDivisorAndBreak(zav, static_cast<uint16_t>(kBaseRate / speed));
+  return SetDivisorAndBreak(zav, static_cast<uint16_t>(kBaseRate / speed), kSpeedRefused);
 }
 
 int16_t ReloadCommand(Zav& zav) {
   int32_t divisor = ParseDecimalLong(zav.args.Arg(1));
   if (divisor < 1 || divisor > kLargestDivisor) {
-    ConsoleWrite(zav, "   Requested reload value is not supported.\n");
+    ConsoleWrite(zav, kReloadRefused);
     return 0;
   }
-  return SetDivisorAndBreak(zav, static_cast<uint16_t>(divisor));
+  return SetDivisorAndBreak(zav, static_cast<uint16_t>(divisor), kReloadRefused);
 }
 
 int16_t DtrCommand(Zav& zav) {

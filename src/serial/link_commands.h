@@ -23,10 +23,12 @@ namespace zav {
 int16_t ComCommand(Zav& zav);
 // SPEED baud: divisor 115200 / baud, then a break. 1, or 0 after
 // "   Requested speed is not supported.\n" when baud does not divide 115200
-// into a divisor of 1 to 65535.
+// into a divisor of 1 to 65535 or the device refuses the rate (the speed is
+// then unchanged).
 int16_t SpeedCommand(Zav& zav);
 // RELOAD divisor (1-65535), then a break. 1, or 0 after
-// "   Requested reload value is not supported.\n".
+// "   Requested reload value is not supported.\n" (also when the device
+// refuses the rate; the speed is then unchanged).
 int16_t ReloadCommand(Zav& zav);
 // DTR [ON|OFF]: from on to off acts as RUN, from off to on as PGMODE; otherwise
 // nothing (beyond ParseOnOff's message). Returns 1.

@@ -40,6 +40,23 @@ void RecordInterruptLine(Zav& zav, uint16_t line) {
   zav.port.irqMask = static_cast<uint8_t>(~(1u << bit));
 }
 
+// The line's break condition for as long as this lives: a ctrl-break that
+// abandons the wait must not leave the line held in a break.
+class HeldBreak {
+ public:
+  explicit HeldBreak(Zav& zav) : zav_(zav) {
+    if (zav_.port.device) zav_.port.device->SetBreak(true);
+  }
+  ~HeldBreak() {
+    if (zav_.port.device) zav_.port.device->SetBreak(false);
+  }
+  HeldBreak(const HeldBreak&) = delete;
+  HeldBreak& operator=(const HeldBreak&) = delete;
+
+ private:
+  Zav& zav_;
+};
+
 bool StoreReceived(ReceiveRing& ring, uint8_t byte, bool& sendXoff) {
   std::lock_guard<std::mutex> held(ring.interruptLock);
   if (ring.waiting.load() == kRingSize) {
@@ -91,7 +108,11 @@ void PortOpen(Zav& zav, uint16_t number, uint16_t base, std::unique_ptr<SerialDe
   });
   // A UART keeps its DTR level while no one drives it; starting from the
   // recorded level spares the target a DTR pulse (which would reset it).
-  zav.port.mcr = (OpenPortSettings(zav).dtr == 1 ? MCR_DTR : 0) | MCR_OUT2 | MCR_RTS;
+  // OUT1 starts as recorded too, so that a ctrl-break during SetDtr's wait
+  // leaves the lines as PortSettings say.
+  zav.port.mcr =
+      static_cast<uint8_t>((OpenPortSettings(zav).dtr == 1 ? MCR_DTR : 0) |
+                           (OpenPortSettings(zav).out1 == 1 ? MCR_OUT1 : 0) | MCR_OUT2 | MCR_RTS);
   PushModemLines(zav);
   ApplyDivisor(zav);
   if (OpenPortSettings(zav).dtr == 1) {
@@ -180,9 +201,10 @@ int16_t SendInterrupt(Zav& zav) {
 
 void SendBreak(Zav& zav) {
   DrainOutput(zav);
-  if (zav.port.device) zav.port.device->SetBreak(true);
-  WaitTicks(zav, kBreakTicks);
-  if (zav.port.device) zav.port.device->SetBreak(false);
+  {
+    HeldBreak held(zav);
+    WaitTicks(zav, kBreakTicks);
+  }
   RingReset(zav);
 }
 

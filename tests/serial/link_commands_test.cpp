@@ -80,6 +80,27 @@ TEST_F(LinkCommandsTest, ReloadTakesDivisorsFrom1To65535) {
   }
 }
 
+TEST_F(LinkCommandsTest, ASpeedTheDeviceRefusesIsReportedAndChangesNothing) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"speed 57600", "   Requested speed is not supported.\n"},
+      {"reload 2", "   Requested reload value is not supported.\n"},
+  };
+  ASSERT_EQ(Run(ComCommand, "com 1"), 1);
+  DeviceRecord& device = Device("/dev/com1");
+  device.refusedDivisor = 2;
+  for (const auto& [line, message] : cases) {
+    device.events.clear();
+    EXPECT_EQ(Run(line[0] == 's' ? SpeedCommand : ReloadCommand, line), 0) << line;
+    EXPECT_EQ(host.TakeOutput(), message) << line;
+    EXPECT_EQ(zav.portSettings[1].divisor, 12) << line;
+    EXPECT_EQ(device.divisor, 12) << line;
+    EXPECT_EQ(zav.port.responseTimeoutTicks, 12) << line;
+    for (const std::string& event : device.events) {
+      EXPECT_EQ(event.rfind("break", 0), std::string::npos) << line;
+    }
+  }
+}
+
 TEST_F(LinkCommandsTest, EachPortKeepsItsOwnSpeedAndLines) {
   ASSERT_EQ(Run(ComCommand, "com 1"), 1);
   Run(SpeedCommand, "speed 57600");

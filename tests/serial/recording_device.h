@@ -17,6 +17,7 @@ struct DeviceRecord {
   std::string written;              // every byte written, in order
   std::vector<std::string> events;  // "divisor 12", "lines DTR RTS OUT2", "break on @5", "drain"
   uint16_t divisor = 0;
+  uint16_t refusedDivisor = 0;  // SetDivisor refuses this divisor
   ModemLines lines;
   bool breakOn = false;
   int resumeCalls = 0;
@@ -45,6 +46,7 @@ class RecordingDevice : public SerialDevice {
   }
   void ResumeReceiving() override { ++record_->resumeCalls; }
   bool SetDivisor(uint16_t divisor) override {
+    if (divisor == record_->refusedDivisor) return false;
     record_->divisor = divisor;
     record_->events.push_back("divisor " + std::to_string(divisor));
     return true;

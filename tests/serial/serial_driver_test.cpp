@@ -190,6 +190,27 @@ TEST_F(DriverTest, BreakIsHeldSixTicksAfterPendingOutputLeft) {
             6u);
 }
 
+// Ctrl-break unwinds out of a wait; what the abandoned step had switched on
+// must not stay on the line.
+TEST_F(DriverTest, CtrlBreakDuringAWaitLeavesTheLinesConsistent) {
+  constexpr uint64_t kTwoTicks = static_cast<uint64_t>(2e6 / kTicksPerSecond);
+  DeviceRecord& device = Open(1);
+  host.ScheduleBreak(host.NowMicros() + kTwoTicks);
+  EXPECT_THROW(SendBreak(zav), CtrlBreak);
+  EXPECT_FALSE(device.breakOn) << "a line left in break passes nothing";
+
+  // Broken off while opening waits for the raised DTR: OUT1 is on as recorded.
+  PortClose(zav);
+  host.ScheduleBreak(host.NowMicros() + kTwoTicks);
+  records.push_back(std::make_shared<DeviceRecord>());
+  EXPECT_THROW(PortOpen(zav, 2, kComBaseAddress[2],
+                        std::make_unique<RecordingDevice>(records.back(), &host)),
+               CtrlBreak);
+  EXPECT_EQ(zav.port.number, 2);
+  EXPECT_TRUE(records.back()->lines.dtr);
+  EXPECT_TRUE(records.back()->lines.out1);
+}
+
 TEST_F(DriverTest, FullRingRefusesAndHoldsTheDeviceUntilThereIsRoom) {
   DeviceRecord& device = Open(1);
   Receive(device, 4096);
