@@ -9,9 +9,36 @@
 
 namespace zav {
 
+namespace {
+
+// A script that runs itself, directly or through others, would nest until
+// the stack is gone. Deeper nesting is refused as the open of a file that
+// cannot be opened (as when no file handle is left), and the scripts around
+// it go on.
+constexpr int16_t kMaxScriptsOpen = 16;
+
+// Counts a script as open for as long as it runs, however it ends.
+class OpenScript {
+ public:
+  explicit OpenScript(ShellState& shell) : shell_(shell) { ++shell_.scriptsOpen; }
+  ~OpenScript() { --shell_.scriptsOpen; }
+  OpenScript(const OpenScript&) = delete;
+  OpenScript& operator=(const OpenScript&) = delete;
+
+ private:
+  ShellState& shell_;
+};
+
+}  // namespace
+
 int16_t RunScript(Zav& zav, const char* name) {
+  if (zav.shell.scriptsOpen >= kMaxScriptsOpen) {
+    ConsolePrintf(zav, "   Unable to open file: %s\n", name);
+    return 0;
+  }
   UniqueFile script = OpenFileChecked(zav, name, "r");
   if (!script) return 0;
+  OpenScript open(zav.shell);
   zav.shell.scriptRunning = 1;
   char line[kMaxLineLength + 11];
   for (;;) {

@@ -17,7 +17,8 @@ namespace zav {
 // case). Returns 0 when it cannot be opened (after "   Unable to open file:
 // %s\n"), else 1. Every line, at most 189 characters (a longer one is taken in
 // pieces), is shown as "\n%s\n" and then dispatched. Polls for ctrl-break
-// before each line.
+// before each line. At most 16 scripts run at once; a DO nested deeper is
+// refused with the same message as a file that cannot be opened.
 int16_t RunScript(Zav& zav, const char* name);
 
 // DO script_name.

@@ -17,6 +17,7 @@ using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;
 struct ShellState {
   int16_t terminalMode = 0;   // 1 while the shell is in terminal mode
   int16_t scriptRunning = 0;  // 1 while DO runs a script
+  int16_t scriptsOpen = 0;    // scripts being run at once (a DO inside a script nests)
   int16_t logging = 0;        // 1 while command lines are copied to the log
   UniqueFile logStream;       // the open log file, or none
   int16_t dtrOverride = 0;    // 1 to skip the dispatcher's DTR check

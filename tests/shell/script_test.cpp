@@ -50,6 +50,30 @@ TEST_F(ShellTest, ScriptRunningIsSetWhileTheScriptRuns) {
   EXPECT_EQ(zav.shell.scriptRunning, 0);
 }
 
+// A script that runs itself would nest without end; it stops as if no file
+// could be opened any more. The limit counts the scripts open at once: those
+// that ended, normally or by ctrl-break, do not count.
+TEST_F(ShellTest, AScriptThatRunsItselfStopsAtTheNestingLimit) {
+  Row(39).handler = [](Zav& z) -> int16_t {
+    static_cast<FakeHost&>(z.host).RaiseBreak();
+    z.host.CheckBreak();
+    return 1;
+  };
+  std::string inner = WriteFile("inner.txt", "help xyz\n");
+  std::string broken = WriteFile("broken.txt", "do " + inner + "\nrem\n");
+  for (int i = 0; i < 20; ++i) EXPECT_THROW(RunScript(zav, broken.c_str()), CtrlBreak);
+
+  std::string self = Path("self.txt");
+  WriteFile("self.txt", "do " + self + "\nhelp xyz\n");
+  Output();
+  EXPECT_EQ(Dispatch("do " + self + "\n"), 1);
+  std::string out = Output();
+  EXPECT_EQ(CountOf(out, "\ndo " + self + "\n\n"), 16u);
+  EXPECT_EQ(CountOf(out, "   Unable to open file: " + self + "\n"), 1u);
+  EXPECT_EQ(CountOf(out, "\nhelp xyz\n\n"), 16u);
+  EXPECT_EQ(zav.shell.scriptRunning, 0);
+}
+
 class LogTest : public ShellTest {
  protected:
   std::string StartLog(const std::string& name) {
