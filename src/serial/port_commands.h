@@ -13,8 +13,10 @@ namespace zav {
 //
 // The text starts right after the line's first blank. A line without a blank
 // (the command word followed at once by a tab, a comma or a quote) starts it
-// right after the first character that ended the command word for the
-// tokenizer: "echo,hi" and "echo\thi" send "hi", "echo\"hi" sends "hi".
+// right after its first separator of the tokenizer (tab, CR, LF, form feed,
+// comma or quote): "echo,hi", "echo\thi" and "echo\"hi" send "hi". As with
+// leading blanks, a leading tab is the first separator, so "\techo,hi" sends
+// "echo,hi".
 // Escapes: \n sends CR; a backslash and one to three octal digits send their
 // value AND 7Fh; a backslash before anything else is sent as it is.
 int16_t EchoCommand(Zav& zav);

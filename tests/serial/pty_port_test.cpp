@@ -70,6 +70,7 @@ TEST_F(PtyPortTest, EchoSendsTheTextWithItsEscapes) {
       {"echo\thi there\n", "there\n"},
       {"echo\thi\n", "hi\n"},
       {"echo\"hi\"\n", "hi\"\n"},
+      {"\techo,hi\n", "echo,hi\n"},  // as with a leading blank, the word goes too
   };
   for (const auto& [line, bytes] : cases) {
     EXPECT_EQ(Run(EchoCommand, line), 1) << line;
