@@ -209,6 +209,8 @@ void SendBreak(Zav& zav) {
 }
 
 bool ApplyDivisor(Zav& zav) {
+  // Bytes still queued would otherwise leave at the new speed, garbled.
+  DrainOutput(zav);
   uint16_t divisor = OpenPortSettings(zav).divisor;
   zav.port.responseTimeoutTicks =
       static_cast<int16_t>(divisor) >= static_cast<int16_t>(kMinimumTimeoutTicks)

@@ -17,7 +17,7 @@
 // The modem-control outputs live in port.mcr as the UART's bits (01h DTR,
 // 02h RTS, 04h OUT1, 08h OUT2) and are pushed to the device whenever they
 // change. Sending queues bytes at the device; TimerStart (every reply wait),
-// SendBreak and the DTR changes let them leave first.
+// SendBreak, ApplyDivisor and the DTR changes let them leave first.
 #pragma once
 
 #include <cstdint>
@@ -71,7 +71,8 @@ bool SendLine(Zav& zav, const char* text);
 int16_t SendInterrupt(Zav& zav);
 // Lets pending output leave, holds a break for 6 ticks, then RingReset.
 void SendBreak(Zav& zav);
-// Loads the open port's divisor into the device and sets responseTimeoutTicks
+// Lets pending output leave, then loads the open port's divisor into the
+// device and sets responseTimeoutTicks
 // (the divisor when, read as signed 16 bits, it is 8 or more; otherwise 8).
 // False when the device refused the speed.
 bool ApplyDivisor(Zav& zav);

@@ -51,7 +51,7 @@ TEST_F(LinkCommandsTest, SpeedSetsTheDivisorAndSendsABreak) {
     EXPECT_EQ(zav.portSettings[1].divisor, c.divisor) << c.line;
     EXPECT_EQ(device.divisor, c.divisor) << c.line;
     ASSERT_GE(device.events.size(), 4u) << c.line;
-    EXPECT_EQ(device.events[0], "divisor " + std::to_string(c.divisor));
+    EXPECT_EQ(device.events[1], "divisor " + std::to_string(c.divisor));
     EXPECT_EQ(device.events.back().rfind("break off", 0), 0u) << c.line;
     EXPECT_EQ(zav.ring.waiting, 0) << c.line;
   }

@@ -250,6 +250,16 @@ TEST_F(DriverTest, SendingQueuesAndTheNextWaitDrainsFirst) {
   EXPECT_EQ(device.events, std::vector<std::string>{"drain"});
 }
 
+TEST_F(DriverTest, ASpeedChangeLetsPendingOutputLeaveFirst) {
+  DeviceRecord& device = Open(1);
+  PortWriteByte(zav, 'k');
+  device.events.clear();
+  zav.portSettings[1].divisor = 96;
+  ApplyDivisor(zav);
+  EXPECT_EQ(device.events, (std::vector<std::string>{"drain", "divisor 96"}))
+      << "bytes still queued would go out at the new speed, garbled";
+}
+
 TEST_F(DriverTest, DtrAndOut1RecordTheirStateInThePortSettings) {
   DeviceRecord& device = Open(3);
   ClearDtr(zav);
