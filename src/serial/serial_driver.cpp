@@ -195,6 +195,8 @@ bool SendLine(Zav& zav, const char* text) {
 
 int16_t SendInterrupt(Zav& zav) {
   PortWriteByte(zav, kCtrlC);
+  // What arrives until the ctrl-C is on the line is thrown away too.
+  DrainOutput(zav);
   RingReset(zav);
   return 1;
 }

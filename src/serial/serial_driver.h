@@ -17,7 +17,8 @@
 // The modem-control outputs live in port.mcr as the UART's bits (01h DTR,
 // 02h RTS, 04h OUT1, 08h OUT2) and are pushed to the device whenever they
 // change. Sending queues bytes at the device; TimerStart (every reply wait),
-// SendBreak, ApplyDivisor and the DTR changes let them leave first.
+// SendBreak, SendInterrupt, ApplyDivisor and the DTR changes let them leave
+// first.
 #pragma once
 
 #include <cstdint>
@@ -67,7 +68,7 @@ void RingReset(Zav& zav);
 bool PortWriteByte(Zav& zav, uint8_t byte);
 // Queues each character of `text`, then CR, in one write. False as above.
 bool SendLine(Zav& zav, const char* text);
-// Sends ctrl-C (03h), then RingReset. Returns 1.
+// Sends ctrl-C (03h) and lets it leave, then RingReset. Returns 1.
 int16_t SendInterrupt(Zav& zav);
 // Lets pending output leave, holds a break for 6 ticks, then RingReset.
 void SendBreak(Zav& zav);

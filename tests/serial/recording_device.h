@@ -2,6 +2,7 @@
 // and lets the test hand it received bytes, on the test's own thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@ struct DeviceRecord {
   bool receiving = false;
   bool destroyed = false;
   SerialDevice::ReceiveSink sink;
+  std::function<void()> onDrain;  // runs while Drain waits (bytes may arrive meanwhile)
 
   // Hands `byte` to the driver as a received byte; false when it refused it.
   bool Receive(uint8_t byte) { return sink && sink(byte); }
@@ -59,6 +61,7 @@ class RecordingDevice : public SerialDevice {
   }
   bool Drain() override {
     record_->events.push_back("drain");
+    if (record_->onDrain) record_->onDrain();
     return true;
   }
   std::string Failure() const override { return {}; }

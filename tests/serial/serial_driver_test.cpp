@@ -174,6 +174,18 @@ TEST_F(DriverTest, BreakAndInterruptEmptyTheRingWithoutXon) {
   }
 }
 
+// What the target sends until it sees the ctrl-C is thrown away with the ring.
+TEST_F(DriverTest, InterruptEmptiesTheRingOnceTheCtrlCHasLeft) {
+  DeviceRecord& device = Open(1);
+  device.written.clear();
+  device.events.clear();
+  device.onDrain = [&device] { device.Receive('d'); };
+  EXPECT_EQ(SendInterrupt(zav), 1);
+  EXPECT_EQ(device.written, "\x03");
+  EXPECT_EQ(device.events, std::vector<std::string>{"drain"});
+  EXPECT_EQ(zav.ring.waiting, 0);
+}
+
 TEST_F(DriverTest, BreakIsHeldSixTicksAfterPendingOutputLeft) {
   DeviceRecord& device = Open(1);
   device.events.clear();
