@@ -229,6 +229,11 @@ bool TtySerialDevice::SetDivisor(uint16_t divisor) {
   if (tcgetattr(fd_, &settings) != 0) return Fail("set speed", errno);
   cfsetispeed(&settings, code);
   cfsetospeed(&settings, code);
+#ifdef CIBAUD
+  // A custom rate set before left its own input rate in these bits; cleared,
+  // the input runs at the output rate again.
+  settings.c_cflag &= ~static_cast<tcflag_t>(CIBAUD);
+#endif
   if (tcsetattr(fd_, TCSANOW, &settings) != 0) return Fail("set speed", errno);
   return true;
 }

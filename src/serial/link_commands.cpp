@@ -14,13 +14,28 @@ constexpr int32_t kLargestDivisor = 65535;
 constexpr const char* kSpeedRefused = "   Requested speed is not supported.\n";
 constexpr const char* kReloadRefused = "   Requested reload value is not supported.\n";
 
-// Re-selecting the open port keeps its device (and whatever hangs on the
-// line), as re-initialising the same UART did; a device that failed is
-// opened afresh.
-std::unique_ptr<SerialDevice> ReuseOpenDevice(Zav& zav, uint16_t number) {
-  if (zav.port.number != number || !zav.port.device) return nullptr;
-  if (!zav.port.device->Failure().empty()) return nullptr;
-  return PortCloseKeepingDevice(zav);
+bool Usable(const std::unique_ptr<SerialDevice>& device) {
+  return device && device->Failure().empty();
+}
+
+// Re-selecting a port keeps its device (and whatever hangs on the line), as
+// re-initialising the same UART did: the open port's device, or the one
+// parked when COM last switched away from it. A device that failed is opened
+// afresh.
+std::unique_ptr<SerialDevice> ReuseDevice(Zav& zav, uint16_t number) {
+  if (zav.port.number == number) {
+    return Usable(zav.port.device) ? PortCloseKeepingDevice(zav) : nullptr;
+  }
+  std::unique_ptr<SerialDevice> parked = std::move(zav.port.parked[number]);
+  return Usable(parked) ? std::move(parked) : nullptr;
+}
+
+// Gives the open port back but keeps its device open for a later COM.
+void ParkOpenPort(Zav& zav) {
+  uint16_t number = zav.port.number;
+  if (number == 0) return;
+  std::unique_ptr<SerialDevice> device = PortCloseKeepingDevice(zav);
+  if (Usable(device)) zav.port.parked[number] = std::move(device);
 }
 
 // Sets the open port's divisor and sends a break. A divisor the device
@@ -52,7 +67,9 @@ int16_t ComCommand(Zav& zav) {
     ConsoleWrite(zav, "   Unsupported port\n");
     return -1;
   }
-  std::unique_ptr<SerialDevice> device = ReuseOpenDevice(zav, number);
+  std::string path = zav.port.number == number ? zav.port.devicePath : std::string();
+  std::unique_ptr<SerialDevice> device = ReuseDevice(zav, number);
+  if (device && path.empty()) path = MappedPortName(zav, number);
   if (!device) {
     MappedDevice mapped = OpenMappedDevice(zav, number);
     if (mapped.status == PortMapStatus::kNotMapped) {
@@ -64,8 +81,10 @@ int16_t ComCommand(Zav& zav) {
       return -2;
     }
     device = std::move(mapped.device);
-    zav.port.devicePath = mapped.name;
+    path = mapped.name;
   }
+  if (zav.port.number != number) ParkOpenPort(zav);
+  zav.port.devicePath = path;
   PortOpen(zav, number, kComBaseAddress[number], std::move(device));
   return 1;
 }

@@ -38,6 +38,11 @@ struct SerialPort {
   uint16_t responseTimeoutTicks = 12;
   std::string devicePath;               // what the port map named ("sim:...", "/dev/ttyUSB0")
   std::unique_ptr<SerialDevice> device;  // the open device
+  // Devices of ports given back when COM selected another one, by port
+  // number. They stay open until the program ends: this host raises DTR
+  // whenever a tty is opened, so opening again would pulse a dropped DTR
+  // and restart the target.
+  std::array<std::unique_ptr<SerialDevice>, 5> parked;
 };
 
 }  // namespace zav

@@ -106,7 +106,12 @@ TEST_F(LinkCommandsTest, EachPortKeepsItsOwnSpeedAndLines) {
   Run(SpeedCommand, "speed 57600");
   Run(Out1Command, "out1 off");
   ASSERT_EQ(Run(ComCommand, "com 2"), 1);
-  EXPECT_TRUE(Device("/dev/com1").destroyed);
+  // COM1's device stays open, given back: opening a tty again would raise
+  // its DTR.
+  EXPECT_FALSE(Device("/dev/com1").destroyed);
+  EXPECT_FALSE(Device("/dev/com1").receiving);
+  EXPECT_FALSE(Device("/dev/com1").lines.out1);
+  EXPECT_FALSE(Device("/dev/com1").lines.rts);
   EXPECT_EQ(zav.port.number, 2);
   EXPECT_EQ(Device("/dev/com2").divisor, 12);
   EXPECT_TRUE(Device("/dev/com2").lines.out1);
@@ -117,6 +122,8 @@ TEST_F(LinkCommandsTest, EachPortKeepsItsOwnSpeedAndLines) {
   ASSERT_EQ(Run(ComCommand, "com 1"), 1);
   DeviceRecord& com1 = Device("/dev/com1");
   EXPECT_FALSE(com1.destroyed);
+  EXPECT_TRUE(com1.receiving);
+  EXPECT_EQ(opens["/dev/com1"], 1);
   EXPECT_EQ(com1.divisor, 2);
   EXPECT_EQ(zav.port.responseTimeoutTicks, 8);
   EXPECT_TRUE(com1.lines.dtr);
@@ -125,6 +132,7 @@ TEST_F(LinkCommandsTest, EachPortKeepsItsOwnSpeedAndLines) {
   EXPECT_EQ(Device("/dev/com2").divisor, 96);
   EXPECT_FALSE(Device("/dev/com2").lines.dtr);
   EXPECT_TRUE(Device("/dev/com2").lines.out1);
+  EXPECT_EQ(opens["/dev/com2"], 1);
   EXPECT_EQ(host.TakeOutput(), "   DTR dropped from com 2");
 }
 

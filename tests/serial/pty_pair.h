@@ -27,6 +27,8 @@ class PtyPair {
   std::string ReceiveAvailable();
   // The speed the slave's line is set to, in baud (custom rates included).
   uint32_t SlaveBaud() const;
+  // The speed the slave receives at (the same as SlaveBaud unless split).
+  uint32_t SlaveInputBaud() const;
 
  private:
   int master_ = -1;

@@ -102,6 +102,8 @@ TEST_F(PtyPortTest, SpeedAndReloadSetTheLineSpeed) {
     CommandHandler handler = line[0] == 's' ? SpeedCommand : ReloadCommand;
     EXPECT_EQ(Run(handler, line), 1) << line;
     EXPECT_EQ(pty.SlaveBaud(), baud) << line;
+    // A standard rate after a custom one must not leave the input behind.
+    EXPECT_EQ(pty.SlaveInputBaud(), baud) << line;
   }
 }
 

@@ -16,4 +16,10 @@ uint32_t PtyPair::SlaveBaud() const {
   return settings.c_ospeed;
 }
 
+uint32_t PtyPair::SlaveInputBaud() const {
+  struct termios2 settings {};
+  if (ioctl(master_, TCGETS2, &settings) != 0) return 0;
+  return settings.c_ispeed;
+}
+
 }  // namespace zav::testing

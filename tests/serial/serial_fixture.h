@@ -36,6 +36,7 @@ class RecordedPortsTest : public ::testing::Test {
       }
       auto record = std::make_shared<DeviceRecord>();
       opened[path] = record;
+      ++opens[path];
       return std::make_unique<RecordingDevice>(record, &host);
     };
     host.SetEnv("ZAV_COM1", "/dev/com1");
@@ -50,6 +51,7 @@ class RecordedPortsTest : public ::testing::Test {
   FakeHost host;
   Zav zav{host};
   std::map<std::string, std::shared_ptr<DeviceRecord>> opened;
+  std::map<std::string, int> opens;  // how often each path was opened
 };
 
 }  // namespace zav::testing
