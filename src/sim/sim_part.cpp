@@ -100,11 +100,13 @@ void SimPart::HandleLoadByte(uint8_t byte, uint64_t nowMicros) {
 // Input that waited while an answer went out is taken once the line is free;
 // it stops as soon as one of its bytes produced output again.
 void SimPart::TakePendingInput(uint64_t nowMicros) {
+  takingPendingInput_ = true;
   while (!pendingInput_.empty() && !Busy()) {
     uint8_t byte = pendingInput_.front();
     pendingInput_.pop_front();
     HandleByte(byte, nowMicros);
   }
+  takingPendingInput_ = false;
 }
 
 // Ctrl-C abandons whatever the loader was doing and gives a fresh prompt.

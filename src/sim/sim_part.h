@@ -158,6 +158,8 @@ class SimPart {
   std::string line_;
   bool lineOverflow_ = false;
   std::deque<uint8_t> pendingInput_;
+  // True while input that waited for the line is being taken.
+  bool takingPendingInput_ = false;
   std::deque<Chunk> output_;
   size_t sentOfFront_ = 0;
   Dump dump_;

@@ -64,7 +64,10 @@ void SimPart::ExecuteLine(const std::string& line, uint64_t nowMicros) {
   bool armed = freshnessArmed_;
   freshnessArmed_ = false;
   if (words.empty()) {
-    if (options_.bareCrRestarts) return SignOn(nowMicros);
+    // Only a CR that finds the loader idle stands for break + CR: one that
+    // came on the heels of a command line (a line sent with two CRs) is an
+    // empty line, answered with the prompt.
+    if (options_.bareCrRestarts && !takingPendingInput_) return SignOn(nowMicros);
     return Prompt();
   }
   if (armed && words.size() == 1 && words[0] == "FRESH") return EnterFreshness(nowMicros);

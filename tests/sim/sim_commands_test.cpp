@@ -44,6 +44,8 @@ TEST(SimSignOn, EmptyLineIsAPromptUnlessBareCrRestarts) {
   options.bareCrRestarts = true;
   SimClient pty(options);
   EXPECT_EQ(pty.Exchange(""), "\r\nQZ8301FP LOADER VER 2.2\r\n>");
+  // A second CR right behind a command line is an empty line, not a wake-up.
+  EXPECT_EQ(pty.Exchange("W MCON 24\r"), "W MCON 24\r\n>\r\n>");
 }
 
 TEST(SimRegisters, ReportNamesEveryRegisterOrMconAloneOnModel0) {
