@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 
+#include "image/record_buffer.h"
 #include "platform/host.h"
 #include "serial/port_settings.h"
 #include "serial/receive_ring.h"
@@ -67,6 +68,8 @@ struct Zav {
   TickTimer timer;
   SerialPort port;  // after the ring: its device (and reader) goes first
   TargetInfo target;
+  RecordBuffer recordBuffer;  // the one record being parsed or formatted
+  uint16_t editAddress = 0;   // where EDIT goes on when no address is given
   ZavSeams seams;
 };
 
