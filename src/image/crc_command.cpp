@@ -36,7 +36,9 @@ int16_t CrcCommand(Zav& zav) {
     ConsoleWrite(zav, "   Unable to calculate CRC value");
     return 0;
   }
-  ConsolePrintf(zav, "   crc = %4.4X", value);
+  // Four digits are at most FFFFh; the mask only keeps a signed answer
+  // ("CRC = -1") to the same width.
+  ConsolePrintf(zav, "   crc = %4.4X", value & 0xFFFFu);
   return 1;
 }
 

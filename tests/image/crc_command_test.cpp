@@ -69,6 +69,7 @@ TEST_F(CrcCommandTest, AnswersWithoutAValue) {
   } const cases[] = {
       {"\r\nCRC = 0A\r\n>", 1, "   crc = 000A"},
       {"\r\nCRC =1d0f7\r\n>", 1, "   crc = 1D0F"},  // at most four digits
+      {"\r\nCRC = -1\r\n>", 1, "   crc = FFFF"},    // never wider than four digits
       {"\r\nCRC = zz\r\n>", 0, "   Unable to calculate CRC value"},
       {"\r\nERROR\r\n>", 0, ""},
       {"\r\nCRC = 1234", 0, "   Prompt not seen.  Connection may have been lost."},
