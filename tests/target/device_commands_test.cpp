@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <sstream>
 #include <string>
 
 #include "sim_target_fixture.h"
@@ -208,17 +208,28 @@ TEST_F(DeviceCommands, QuotedCharactersAboveAsciiAreTheirByteValues) {
   EXPECT_EQ(key, (EncryptionKey{0xE9, 0x80, 0xFF, 0, 0}));
 }
 
+// "K" and five bytes in upper-case hex without leading zeros.
+bool IsKeyLine(const std::string& line) {
+  std::istringstream words(line);
+  std::string word;
+  if (!(words >> word) || word != "K") return false;
+  int bytes = 0;
+  for (; words >> word; ++bytes) {
+    if (word.size() > 2 || (word.size() == 2 && word[0] == '0')) return false;
+    if (word.find_first_not_of("0123456789ABCDEF") != std::string::npos) return false;
+  }
+  return bytes == 5;
+}
+
 TEST_F(DeviceCommands, RandomKeysDiffer) {
   Open("model=0,version=2.2");
-  const std::regex keyLine(
-      "K [0-9A-F]{1,2} [0-9A-F]{1,2} [0-9A-F]{1,2} [0-9A-F]{1,2} [0-9A-F]{1,2}");
   std::string keys[2];
   int i = 0;
   for (const char* line : {"key r", "key random"}) {
     EXPECT_EQ(Run(line, KeyCommand, POS_KEY), 1) << line;
     const Lines sent = wire->TakeLines();
     ASSERT_EQ(sent.size(), 3u) << line;
-    EXPECT_TRUE(std::regex_match(sent[2], keyLine)) << sent[2];
+    EXPECT_TRUE(IsKeyLine(sent[2])) << sent[2];
     keys[i++] = sent[2];
     EXPECT_EQ(host.TakeOutput(), "") << line;
   }
