@@ -1,0 +1,272 @@
+// LOAD and VERIFY against the simulated part (and a scripted peer where the
+// part cannot be made to answer as needed), in virtual time.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "image/load_verify_commands.h"
+#include "image_sim_fixture.h"
+
+namespace zav::testing {
+namespace {
+
+class LoadVerifyTest : public ImageSimTest {
+ protected:
+  std::string Example() const { return std::string(ZAV_SOURCE_DIR) + "/examples/hello.hex"; }
+  // The "D" requests sent since the last look.
+  Lines Requests() {
+    Lines requests;
+    for (const std::string& line : wire->TakeLines()) {
+      if (line.rfind("D ", 0) == 0) requests.push_back(line);
+    }
+    return requests;
+  }
+};
+
+TEST_F(LoadVerifyTest, TheExampleLoadsAndVerifies) {
+  Open();
+  const std::string hex = Example();
+  ASSERT_EQ(Run("load " + hex, LoadCommand), 1);
+  EXPECT_EQ(host.TakeOutput(), "");
+  Lines expected{"L"};
+  for (const std::string& line : SplitLines(ReadPath(hex))) expected.push_back(line);
+  EXPECT_EQ(wire->TakeLines(), expected);
+  EXPECT_EQ(Memory(0x0000, 3), (Bytes{0x02, 0x00, 0x06}));
+  EXPECT_EQ(Memory(0x00D5, 5), (Bytes{'H', 'E', 'L', 'L', 'O'}));
+
+  ASSERT_EQ(Run("verify " + hex, VerifyCommand), 1);
+  EXPECT_EQ(host.TakeOutput(), "   No Verification errors");
+  const Lines requests = Requests();
+  ASSERT_EQ(requests.size(), 21u);  // one per data record
+  EXPECT_EQ(requests.front(), "D 0 2");
+  EXPECT_EQ(requests.back(), "D C5 D4");
+}
+
+TEST_F(LoadVerifyTest, LoadSendsItsOwnFormattingOfEveryRecordAndReportsBadLines) {
+  Open();
+  const std::string hex = WriteFile("mixed.hex",
+                                    ":0300300002337a1e\n"  // lower case
+                                    ":02010000123400\n"    // wrong checksum
+                                    "hello\n"              // no record
+                                    "\n"                   // blank, but counted
+                                    "  :01004000556A\n"    // blanks before it
+                                    "xyz\n"                //
+                                    ":00000001FF\n"        //
+                                    ":0100500099FF\n");    // after the end: not used
+  EXPECT_EQ(Run("load " + hex, LoadCommand), 1);
+  EXPECT_EQ(host.TakeOutput(), "   Bad data in line 3:<hello>\n   Bad data in line 6:<xyz>\n");
+  EXPECT_EQ(wire->TakeLines(),
+            (Lines{"L", ":0300300002337A1E", ":020100001234B7", ":01004000556A", ":00000001FF"}));
+  EXPECT_EQ(Memory(0x0030, 3), (Bytes{0x02, 0x33, 0x7A}));
+  EXPECT_EQ(Memory(0x0100, 2), (Bytes{0x12, 0x34}));
+  EXPECT_EQ(Memory(0x0040, 1), (Bytes{0x55}));
+  EXPECT_EQ(Memory(0x0050, 1), (Bytes{0x00}));
+
+  EXPECT_EQ(Run("verify " + hex, VerifyCommand), 1);
+  EXPECT_EQ(host.TakeOutput(),
+            // A blank line keeps its newline here, and a newline is no record.
+            "Line 3 is not an Intel Hex Record.\nLine 4 is not an Intel Hex Record.\n"
+            "Line 6 is not an Intel Hex Record.\n"
+            "   No Verification errors");
+}
+
+TEST_F(LoadVerifyTest, FileEndsWithoutEndRecordOrNewline) {
+  const struct {
+    const char* text;
+    Lines sent;
+  } cases[] = {
+      // The last line keeps its last character: only a newline is cut.
+      {":0300300002337A1E\n:01004000556A",
+       {"L", ":0300300002337A1E", ":01004000556A", ":00000001FF"}},
+      // DOS text: CR dropped, 1Ah ends the file.
+      {":0300300002337A1E\r\n\x1Ahello\r\n", {"L", ":0300300002337A1E", ":00000001FF"}},
+  };
+  for (const auto& c : cases) {
+    Open();
+    const std::string hex = WriteFile("open.hex", c.text);
+    EXPECT_EQ(Run("load " + hex, LoadCommand), 1) << c.text;
+    EXPECT_EQ(host.TakeOutput(), "") << c.text;
+    EXPECT_EQ(wire->TakeLines(), c.sent) << c.text;
+    EXPECT_EQ(Run("verify " + hex, VerifyCommand), 1) << c.text;
+    EXPECT_EQ(host.TakeOutput(), "   No Verification errors") << c.text;
+  }
+}
+
+TEST_F(LoadVerifyTest, LongRecordIsLoadedButNotVerified) {
+  Open();
+  Bytes forty(40);
+  for (size_t i = 0; i < forty.size(); ++i) forty[i] = static_cast<uint8_t>(0xC0 + i);
+  const std::string hex =
+      WriteFile("long.hex", RecordLine(0x0030, {1, 2, 3}) + "\n" + RecordLine(0x0100, forty) +
+                                "\n" + RecordLine(0x0200, {9}) + "\n:00000001FF\n");
+  EXPECT_EQ(Run("load " + hex, LoadCommand), 1);
+  EXPECT_EQ(wire->TakeLines(), (Lines{"L", RecordLine(0x0030, {1, 2, 3}), RecordLine(0x0100, forty),
+                                      RecordLine(0x0200, {9}), ":00000001FF"}));
+  EXPECT_EQ(Memory(0x0100, 40), forty);
+  Poke(0x0200, {0x77});  // behind the long record: never compared
+
+  EXPECT_EQ(Run("verify " + hex, VerifyCommand), 1);
+  EXPECT_EQ(host.TakeOutput(),
+            "   Line 2 has more than 32 data bytes.  Unable to process it.\n"
+            "   No Verification errors");
+  EXPECT_EQ(Requests(), (Lines{"D 30 32"}));
+}
+
+TEST_F(LoadVerifyTest, LoadErrorsReportedByTheLoader) {
+  Open("loaderror");
+  const std::string hex = WriteFile("a.hex", RecordLine(0x0030, {1, 2, 3}) + "\n");
+  EXPECT_EQ(Run("load " + hex, LoadCommand), 0);
+  EXPECT_EQ(host.TakeOutput(), "   Errors during Loading.");
+}
+
+TEST_F(LoadVerifyTest, AnErrorReportIsFoundWhereverItStandsInTheAnswer) {
+  const struct {
+    std::string answer;
+    int result;
+    const char* output;
+  } cases[] = {
+      {std::string(300, '.') + "\r\nE:RECORD\r\n>", 0, "   Errors during Loading."},
+      {std::string(248, '.') + "E:RECORD\r\n>", 0, "   Errors during Loading."},
+      {std::string(300, '.') + "E\r\n:\r\n>", 1, ""},
+      {std::string(300, '.') + "\r\n>", 1, ""},
+  };
+  for (const auto& c : cases) {
+    OpenScripted([&](const std::string& line) { return line == ":00000001FF" ? c.answer : ""; });
+    const std::string hex = WriteFile("a.hex", RecordLine(0x0030, {1, 2, 3}) + "\n");
+    EXPECT_EQ(RunUnprepared("load " + hex, LoadCommand), c.result) << c.answer;
+    EXPECT_EQ(host.TakeOutput(), c.output) << c.answer;
+  }
+}
+
+TEST_F(LoadVerifyTest, LoadWithoutPromptIsAFailure) {
+  ScriptedPeer* peer = OpenScripted([](const std::string&) { return ""; });
+  const std::string hex = WriteFile("a.hex", RecordLine(0x0030, {1, 2, 3}) + "\n");
+  EXPECT_EQ(RunUnprepared("load " + hex, LoadCommand), 0);
+  EXPECT_EQ(host.TakeOutput(), "   Prompt not seen.  Connection may have been lost.");
+  EXPECT_EQ(peer->Written(), "L\r" + RecordLine(0x0030, {1, 2, 3}) + "\r:00000001FF\r");
+}
+
+TEST_F(LoadVerifyTest, FilesThatCannotBeOpenedOrRead) {
+  Open();
+  const std::string missing = PathOf("missing.hex");
+  for (CommandHandler handler : {LoadCommand, VerifyCommand}) {
+    EXPECT_EQ(Run("load " + missing, handler), 0);
+    EXPECT_EQ(host.TakeOutput(), "   Unable to open file: " + missing + "\n");
+  }
+  EXPECT_EQ(wire->TakeLines(), Lines{});
+
+  // Reading from the start of a process's memory fails with an I/O error.
+  EXPECT_EQ(Run("load /proc/self/mem", LoadCommand), 0);
+  EXPECT_EQ(host.TakeOutput(), "   Unable to read file: /proc/self/mem\n");
+  EXPECT_EQ(wire->TakeLines(), (Lines{"L", ":00000001FF"}));  // the loader leaves its load mode
+  EXPECT_EQ(Run("verify /proc/self/mem", VerifyCommand), 0);
+  EXPECT_EQ(host.TakeOutput(), "   Unable to read file: /proc/self/mem\n");
+}
+
+TEST_F(LoadVerifyTest, VerifyListsEveryChangedByte) {
+  Open();
+  ASSERT_EQ(Run("load " + Example(), LoadCommand), 1);
+  Poke(0x0004, {0x77});
+  Poke(0x00D9, {'0'});  // "HELLO" -> "HELL0"
+  EXPECT_EQ(Run("verify " + Example(), VerifyCommand), 0);
+  EXPECT_EQ(host.TakeOutput(),
+            "Address CmpVal MemVal\n"
+            " 0004H   00H    77H\n"
+            " 00D9H   4FH    30H\n");
+}
+
+TEST_F(LoadVerifyTest, SilentVerifyStopsAtTheFirstDifference) {
+  Open();
+  ASSERT_EQ(Run("load " + Example(), LoadCommand), 1);
+  EXPECT_EQ(Run("perify " + Example(), VerifyCommand), 1);
+  EXPECT_EQ(host.TakeOutput(), "");
+  Poke(0x0004, {0x77});
+  EXPECT_EQ(Run("perify " + Example(), VerifyCommand), 0);
+  EXPECT_EQ(host.TakeOutput(), "");
+  EXPECT_EQ(Requests().size(), 3u);  // the third record holds 0004h
+}
+
+TEST_F(LoadVerifyTest, PauseAfterEveryTenthDifference) {
+  auto differences = [&](int from, int to) {
+    std::string text;
+    char line[32];
+    for (int i = from; i < to; ++i) {
+      std::snprintf(line, sizeof line, " %04XH   55H    00H\n", i);
+      text += line;
+    }
+    return text;
+  };
+  const std::string header = "Address CmpVal MemVal\n";
+  const std::string pause = "Enter Q to Stop\n";
+  const struct {
+    const char* keys;
+    std::string output;
+    size_t requests;
+  } cases[] = {
+      {"", header + differences(0, 10) + pause + differences(10, 20) + pause + differences(20, 25),
+       2},
+      {"q", header + differences(0, 10) + pause, 1},
+      {"Q", header + differences(0, 10) + pause, 1},
+      {" q", header + differences(0, 10) + pause + differences(10, 20) + pause, 2},
+  };
+  for (const auto& c : cases) {
+    Open();
+    const std::string hex = WriteFile("55.hex", RecordLine(0x0000, Bytes(16, 0x55)) + "\n" +
+                                                    RecordLine(0x0010, Bytes(9, 0x55)) + "\n");
+    host.QueueKeys(c.keys);
+    EXPECT_EQ(Run("verify " + hex, VerifyCommand), 0) << c.keys;
+    EXPECT_EQ(host.TakeOutput(), c.output) << c.keys;
+    EXPECT_EQ(Requests().size(), c.requests) << c.keys;
+  }
+}
+
+TEST_F(LoadVerifyTest, RecordsTheLoaderSendsInShorterLinesAreComparedInFull) {
+  Open("record=8");
+  const std::string hex = WriteFile("32.hex", RecordLine(0x0100, Bytes(32, 0x00)) + "\n");
+  EXPECT_EQ(Run("verify " + hex, VerifyCommand), 1);
+  EXPECT_EQ(host.TakeOutput(), "   No Verification errors");
+  EXPECT_EQ(Requests(), (Lines{"D 100 11F"}));
+
+  Poke(0x011D, {0x42});  // in the fourth line of the answer
+  EXPECT_EQ(Run("verify " + hex, VerifyCommand), 0);
+  EXPECT_EQ(host.TakeOutput(), "Address CmpVal MemVal\n 011DH   00H    42H\n");
+}
+
+TEST_F(LoadVerifyTest, RecordWithoutBytesIsNotRequested) {
+  Open();
+  const std::string hex =
+      WriteFile("empty.hex", ":00100000F0\n" + RecordLine(0x0030, {0, 0}) + "\n:00000001FF\n");
+  EXPECT_EQ(Run("verify " + hex, VerifyCommand), 1);
+  EXPECT_EQ(host.TakeOutput(), "   No Verification errors");
+  EXPECT_EQ(Requests(), (Lines{"D 30 31"}));
+}
+
+TEST_F(LoadVerifyTest, BytesNotReadBackAreNeverVerified) {
+  Open("silent");
+  const std::string hex = WriteFile("a.hex", RecordLine(0x0030, {1, 2, 3}) + "\n");
+  EXPECT_EQ(RunUnprepared("verify " + hex, VerifyCommand), 0);
+  EXPECT_EQ(host.TakeOutput(),
+            "   Time out delay from Target Device"
+            "   Time out delay from Target Device"
+            "   <CAUTION: Compares at addresses 0030H through 0032H are suspect>\n");
+  EXPECT_EQ(RunUnprepared("perify " + hex, VerifyCommand), 0);
+}
+
+TEST_F(LoadVerifyTest, BadAnswersAreAskedForFiveTimesThenComparedAsTheyStand) {
+  // The first data byte comes through, the second is garbled.
+  ScriptedPeer* peer = OpenScripted([](const std::string& line) -> std::string {
+    return line.rfind("D ", 0) == 0 ? ":0300300099G100\r\n:00000001FF\r\n>" : "";
+  });
+  const std::string hex = WriteFile("a.hex", RecordLine(0x0030, {1, 2, 3}) + "\n");
+  EXPECT_EQ(RunUnprepared("verify " + hex, VerifyCommand), 0);
+  EXPECT_EQ(host.TakeOutput(),
+            "   <CAUTION: Compares at addresses 0030H through 0032H are suspect>\n"
+            "Address CmpVal MemVal\n"
+            " 0030H   01H    99H\n");
+  std::string five;
+  for (int i = 0; i < 5; ++i) five += "D 30 32\r";
+  EXPECT_EQ(peer->Written(), five);
+}
+
+}  // namespace
+}  // namespace zav::testing

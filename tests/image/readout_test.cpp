@@ -1,0 +1,201 @@
+// DUMP and DISPLAY (and the read-out driver they share with UNASM) against
+// the simulated part, in virtual time.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "image/memory_readout.h"
+#include "image/readout_commands.h"
+#include "image_sim_fixture.h"
+
+namespace zav::testing {
+namespace {
+
+constexpr char XOFF = 0x13;
+constexpr char XON = 0x11;
+
+class ReadoutTest : public ImageSimTest {
+ protected:
+  // The wire since the last look, without the pacing bytes; and how many
+  // XOFF/XON pairs it held.
+  Lines Sent(int* pacingPairs = nullptr) {
+    Lines lines;
+    int pairs = 0;
+    for (std::string line : wire->TakeLines()) {
+      std::string text;
+      for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == XOFF && i + 1 < line.size() && line[i + 1] == XON) {
+          ++pairs;
+          ++i;
+        } else {
+          text += line[i];
+        }
+      }
+      if (!text.empty()) lines.push_back(text);
+    }
+    if (pacingPairs) *pacingPairs = pairs;
+    return lines;
+  }
+};
+
+Bytes Counting(size_t count, uint8_t first) {
+  Bytes bytes(count);
+  for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(first + i);
+  return bytes;
+}
+
+TEST_F(ReadoutTest, DumpToAFileGivesTheRecordsAndTheEndRecord) {
+  for (const char* redirection : {" >", " > "}) {
+    Open();
+    Poke(0x0000, Counting(0x40, 0x80));
+    const std::string command = "dump 0 3f" + std::string(redirection) + PathOf("out.hex");
+    EXPECT_EQ(Run(command, DumpCommand), 1) << command;
+    EXPECT_EQ(host.TakeOutput(), "") << command;
+    int pairs = 0;
+    EXPECT_EQ(Sent(&pairs), (Lines{"D 0 3F"})) << command;
+    EXPECT_EQ(pairs, 3) << command;  // two data records and the end record
+    EXPECT_EQ(ReadFile("out.hex"), RecordLine(0x0000, Counting(0x20, 0x80)) + "\n" +
+                                       RecordLine(0x0020, Counting(0x20, 0xA0)) + "\n" +
+                                       ":00000001FF\n")
+        << command;
+  }
+}
+
+TEST_F(ReadoutTest, DumpToTheConsole) {
+  Open("record=4");
+  Poke(0x3FFA, {1, 2, 3, 4, 5, 6});
+  EXPECT_EQ(Run("dump 3ffa", DumpCommand), 1);
+  EXPECT_EQ(host.TakeOutput(), RecordLine(0x3FFA, {1, 2, 3, 4}) + "\n" +
+                                   RecordLine(0x3FFE, {5, 6}) + "\n:00000001FF\n");
+  EXPECT_EQ(Sent(), (Lines{"D 3FFA 3FFF"}));
+}
+
+TEST_F(ReadoutTest, DisplayLines) {
+  Open();
+  const std::string hello = "Hello, world!\r\n";
+  Bytes bytes(hello.begin(), hello.end());
+  for (uint8_t byte : {0x00, 0x41, 0x42, 0xFF}) bytes.push_back(byte);
+  Poke(0x0100, bytes);
+  EXPECT_EQ(Run("display 100 112", DisplayCommand), 1);
+  EXPECT_EQ(host.TakeOutput(),
+            "0100  48 65 6C 6C 6F 2C 20 77 - 6F 72 6C 64 21 0D 0A 00   Hello, world!...\n"
+            "0110  41 42 FF                -                           AB.\n");
+
+  // A record of 32 bytes gives two full lines; one of 3 a short one.
+  Poke(0x0200, Counting(35, 0x20));
+  EXPECT_EQ(Run("display 200 222", DisplayCommand), 1);
+  EXPECT_EQ(host.TakeOutput(),
+            "0200  20 21 22 23 24 25 26 27 - 28 29 2A 2B 2C 2D 2E 2F    !\"#$%&'()*+,-./\n"
+            "0210  30 31 32 33 34 35 36 37 - 38 39 3A 3B 3C 3D 3E 3F   0123456789:;<=>?\n"
+            "0220  40 41 42                -                           @AB\n");
+}
+
+TEST_F(ReadoutTest, DefaultsAndRefusedAddresses) {
+  const struct {
+    const char* line;
+    int result;
+    const char* output;
+    Lines sent;
+  } cases[] = {
+      {"display 3ff0", 1, nullptr, {"D 3FF0 3FFF"}},
+      {"display 3fff 3fff", 1, nullptr, {"D 3FFF 3FFF"}},
+      {"display 10 5", 0, "   Beginning address is greater than ending address.", {}},
+      {"display 0 4000", 0, "   Ending address is greater than the current range.", {}},
+      {"display 4000", 0, "   Beginning address is greater than the current range.", {}},
+      {"display 1g", 0, "   Unable to convert number.", {}},
+      {"display 0 10000", 0, "   Number entered that is greater than FFFFh.", {}},
+      {"display 0 10 >", 0, "   Unable to open file: \n", {}},
+  };
+  for (const auto& c : cases) {
+    Open();
+    EXPECT_EQ(Run(c.line, DisplayCommand), c.result) << c.line;
+    const std::string output = host.TakeOutput();
+    if (c.output) {
+      EXPECT_EQ(output, c.output) << c.line;
+    }
+    EXPECT_EQ(Sent(), c.sent) << c.line;
+  }
+}
+
+TEST_F(ReadoutTest, WholeRangeWhenTheRedirectionComesFirst) {
+  Open();
+  Poke(0x3FFF, {0x5A});
+  EXPECT_EQ(Run("dump >" + PathOf("all.hex") + " 0 10", DumpCommand), 1);
+  EXPECT_EQ(Sent(), (Lines{"D 0 3FFF"}));
+  const Lines records = SplitLines(ReadFile("all.hex"));
+  ASSERT_EQ(records.size(), 0x4000u / 32 + 1);
+  EXPECT_EQ(records[records.size() - 2], RecordLine(0x3FE0, [] {
+              Bytes last(32, 0);
+              last[31] = 0x5A;
+              return last;
+            }()));
+}
+
+TEST_F(ReadoutTest, FailedWritesAreReported) {
+  Open();
+  EXPECT_EQ(Run("dump 0 3fff >/dev/full", DumpCommand), 0);
+  EXPECT_EQ(host.TakeOutput(), "   Unable to write to file: /dev/full\n");
+  EXPECT_EQ(Run("display 0 1f >" + PathOf("no/such/folder"), DisplayCommand), 0);
+  EXPECT_EQ(host.TakeOutput(), "   Unable to open file: " + PathOf("no/such/folder") + "\n");
+  EXPECT_EQ(Sent(), Lines{});
+}
+
+TEST_F(ReadoutTest, SilentPartEndsTheTransferAndKeepsTheFile) {
+  Open("silent");
+  zav.target.rangeEnd = 0x3FFF;
+  EXPECT_EQ(RunUnprepared("dump 0 1f >" + PathOf("out.hex"), DumpCommand), 1);
+  EXPECT_EQ(host.TakeOutput(), "   Time out delay from Target Device");
+  EXPECT_EQ(Sent(), (Lines{"D 0 1F"}));
+  EXPECT_EQ(ReadFile("out.hex"), "");
+}
+
+TEST_F(ReadoutTest, UnasmRequestIsWidenedWithinTheRangeAndGetsEveryRecordLine) {
+  const struct {
+    const char* line;
+    const char* request;
+  } cases[] = {{"unasm 10 20", "D 10 22"},
+               {"unasm 3ffd", "D 3FFD 3FFF"},
+               {"unasm 3fff", "D 3FFF 3FFF"},
+               {"unasm 3ffc 3ffd", "D 3FFC 3FFF"}};
+  for (const auto& c : cases) {
+    Open("record=2");
+    Tokenize(zav, std::string(c.line).data());
+    ASSERT_TRUE(zav.seams.prepareTarget(zav, 0));
+    wire->TakeLines();
+    Lines seen;
+    const auto handler = [&](Zav&, const AddressRange& range, char* line, ReadoutOutput& output) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%04X-%04X %s", range.from, range.to, line);
+      text[std::strcspn(text, "\n")] = '\0';
+      output.Line(text);
+      seen.push_back(text);
+    };
+    EXPECT_EQ(MemoryReadout(zav, ReadoutUnasm, handler), 1) << c.line;
+    EXPECT_EQ(Sent(), Lines{c.request}) << c.line;
+    std::string listing;
+    for (const std::string& line : seen) listing += line + "\n";
+    EXPECT_EQ(host.TakeOutput(), listing) << c.line;
+    EXPECT_EQ(seen.back().substr(10), ":00000001FF") << c.line;
+  }
+}
+
+TEST(FindRedirection, Positions) {
+  FakeHost host;
+  Zav zav{host};
+  const struct {
+    const char* line;
+    int16_t position;
+  } cases[] = {
+      {"display", 0},          {"display 0 10", 0}, {"display >x 0 10", 1},
+      {"display 0 10 > x", 4}, {"display 0 >x", 2}, {"display 0 10 >", 4},
+  };
+  for (const auto& c : cases) {
+    Tokenize(zav, std::string(c.line).data());
+    EXPECT_EQ(FindRedirection(zav), c.position) << c.line;
+  }
+}
+
+}  // namespace
+}  // namespace zav::testing
