@@ -10,12 +10,22 @@
 #include <array>
 
 #include "app/exit_command.h"
+#include "image/crc_command.h"
+#include "image/edit_command.h"
+#include "image/load_verify_commands.h"
+#include "image/readout_commands.h"
+#include "image/time_command.h"
+#include "image/unasm_command.h"
 #include "serial/link_commands.h"
 #include "serial/port_commands.h"
 #include "shell/help_command.h"
 #include "shell/script_commands.h"
+#include "target/device_commands.h"
+#include "target/fresh_command.h"
+#include "target/key_command.h"
 #include "target/memory_map_commands.h"
 #include "target/register_commands.h"
+#include "target/target_ports.h"
 
 namespace zav {
 
@@ -172,37 +182,37 @@ constexpr std::array<CommandEntry, 53> kCommandTable = {{
     {"cd",        2,  2,  -1, CM,    NotBuiltCommand, "[path]", kHelpCd},
     {"cls",       3,  2,   0, CM,    NotBuiltCommand, "", kHelpCls},
     {"com",       4,  2,   1, CM,    ComCommand,      "1 | 2 | 3 | 4", kHelpCom},
-    {"crc",       1,  1,  -2, PDTCM, NotBuiltCommand, "[from_address [to_address]]", kHelpCrc},
+    {"crc",       1,  1,  -2, PDTCM, CrcCommand,      "[from_address [to_address]]", kHelpCrc},
     {"debug",     5,  2,   0, PM,    NotBuiltCommand, "", kHelpDebug},
     {"dir",       6,  3,  -1, CM,    NotBuiltCommand, "[path]", kHelpDir},
-    {"display",   7,  3,  -4, PDTCM, NotBuiltCommand, kRangeSyntax, kHelpDisplay},
+    {"display",   7,  3,  -4, PDTCM, DisplayCommand,  kRangeSyntax, kHelpDisplay},
     {"do",        8,  2,   1, CM,    DoCommand,       "script_name", kHelpDo},
     {"dos",       9,  3,   0, CM,    NotBuiltCommand, "", kHelpDos},
     {"dtr",      10,  2,  -1, PCM,   DtrCommand,      "[ON | OFF]", kHelpDtr},
-    {"dump",     11,  1,  -4, PDTCM, NotBuiltCommand, kRangeSyntax, kHelpDump},
+    {"dump",     11,  1,  -4, PDTCM, DumpCommand,     kRangeSyntax, kHelpDump},
     {"echo",     12,  2, -33, PCM,   EchoCommand,     "data", kHelpEcho},
-    {"edit",     13,  2, -33, PDTCM, NotBuiltCommand, "[address [data_bytes]]", kHelpEdit},
+    {"edit",     13,  2, -33, PDTCM, EditCommand,     "[address [data_bytes]]", kHelpEdit},
     {"exit",     14,  1,   0, CM,    ExitCommand,     "", kHelpExit},
-    {"fill",     15,  1,  -3, PDTCM, NotBuiltCommand, "value [from_address [to_address]]", kHelpFill},
-    {"fresh",    16,  2,  -1, PDTCM, NotBuiltCommand, "[ Wait_Count ]", kHelpFresh},
-    {"get",      17,  1,   0, PDTCM, NotBuiltCommand, "", kHelpGet},
+    {"fill",     15,  1,  -3, PDTCM, FillCommand,     "value [from_address [to_address]]", kHelpFill},
+    {"fresh",    16,  2,  -1, PDTCM, FreshCommand,    "[ Wait_Count ]", kHelpFresh},
+    {"get",      17,  1,   0, PDTCM, GetCommand,      "", kHelpGet},
     {"help",     18,  1,  -1, CM,    HelpCommand,     "[command_name] | [*]", kHelpHelp},
     {"include",  19,  1,   1, PDTCM, IncludeCommand,  "range", kHelpInclude},
-    {"key",      20,  2,   1, PDTCM, NotBuiltCommand, "hex_digit_string | \"ASCII_chars\" | random", kHelpKey},
+    {"key",      20,  2,   1, PDTCM, KeyCommand,      "hex_digit_string | \"ASCII_chars\" | random", kHelpKey},
     {"zav",      21,  1,   0, PM,    NotBuiltCommand, "", kHelpZav},
-    {"load",     22,  1,   1, PDTCM, NotBuiltCommand, "file_name", kHelpLoad},
-    {"lock",     23,  3,   0, PDTCM, NotBuiltCommand, "", kHelpLock},
+    {"load",     22,  1,   1, PDTCM, LoadCommand,     "file_name", kHelpLoad},
+    {"lock",     23,  3,   0, PDTCM, LockCommand,     "", kHelpLock},
     {"logoff",   24,  4,   0, CM,    LogoffCommand,   "", kHelpLogoff},
     {"logto",    25,  4,   1, CM,    LogtoCommand,    "file_name", kHelpLogto},
     {"mcon",     26,  1,   1, PDTCM, MconCommand,     "value", kHelpMcon},
-    {"modem",    27,  1,  -1, PDTCM, NotBuiltCommand, "[ON | OFF]", kHelpModem},
+    {"modem",    27,  1,  -1, PDTCM, ModemCommand,    "[ON | OFF]", kHelpModem},
     {"out1",     28,  2,  -1, PCM,   Out1Command,     "[ON | OFF]", kHelpOut1},
     {"override", 29,  2,  -1, PCM,   OverrideCommand, "[ON | OFF]", kHelpOverride},
     {"partition", 30, 1,   1, PDTCM, PartitionCommand, "address", kHelpPartition},
     {"pes",      31,  2,  -1, PDTCM, PesCommand,      "[ON | OFF]", kHelpPes},
     {"pgmode",   32,  2,   0, PCM,   PgmodeCommand,   "", kHelpPgmode},
     {"program",  34,  2,  -2, PDTCM, NotBuiltCommand, "file_name [/edit]", kHelpProgram},
-    {"put_port", 33,  2,   2, PDTCM, NotBuiltCommand, "port_number value", kHelpPutPort},
+    {"put_port", 33,  2,   2, PDTCM, PutPortCommand,  "port_number value", kHelpPutPort},
     {"quit",     35,  1,   0, CM,    ExitCommand,     "", kHelpQuit},
     {"range",    36,  2,  -3, PDTCM, RangeCommand,    "range_value", kHelpRange},
     {"read",     37,  1,   0, PDTCM, ReadCommand,     "", kHelpRead},
@@ -213,11 +223,11 @@ constexpr std::array<CommandEntry, 53> kCommandTable = {{
     {"speed",    42,  2,   1, PCM,   SpeedCommand,    "baud_rate", kHelpSpeed},
     {"status",   43,  1,   0, PDTCM, StatusCommand,   "", kHelpStatus},
     {"term",     44,  1,   0, PC,    NotBuiltCommand, "", kHelpTerm},
-    {"time",     45,  2,   1, PDTCM, NotBuiltCommand, "(SET | READ | ON | OFF)", kHelpTime},
+    {"time",     45,  2,   1, PDTCM, TimeCommand,     "(SET | READ | ON | OFF)", kHelpTime},
     {"type",     46,  2,   1, CM,    NotBuiltCommand, "file_name", kHelpType},
-    {"unasm",    47,  1,  -4, PDTCM, NotBuiltCommand, kRangeSyntax, kHelpUnasm},
-    {"unlock",   48,  3,   0, PDTCM, NotBuiltCommand, "", kHelpUnlock},
-    {"verify",   49,  1,   1, PDTCM, NotBuiltCommand, "file_name", kHelpVerify},
+    {"unasm",    47,  1,  -4, PDTCM, UnasmCommand,    kRangeSyntax, kHelpUnasm},
+    {"unlock",   48,  3,   0, PDTCM, UnlockCommand,   "", kHelpUnlock},
+    {"verify",   49,  1,   1, PDTCM, VerifyCommand,   "file_name", kHelpVerify},
     {"wait",     50,  2,   1, PCM,   WaitCommand,     "number-of-55-millisecond-time-periods", kHelpWait},
     {"write",    51,  1,   2, PDTCM, WriteCommand,    "register_name value", kHelpWrite},
     {"",          0,  0,   0, 0,     nullptr,         "", ""},
