@@ -49,7 +49,11 @@ TEST(SimEndToEnd, DemoScriptRunsOnTheBuiltInPart) {
   EXPECT_NE(output.find("   Mcon:20 Rpctl:01 Msl:01 Crc:21 Calib:80 Rar:00 Rcr:00 Rtr:00"),
             std::string::npos)
       << output;
+  // The main job: the example program loads and verifies.
+  EXPECT_NE(output.find("   No Verification errors"), std::string::npos) << output;
+  EXPECT_NE(output.find("0000  020006  LJMP  00006H\n"), std::string::npos) << output;
   EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+  EXPECT_EQ(output.find("not available"), std::string::npos) << output;
   EXPECT_EQ(output.find("Prompt not seen"), std::string::npos) << output;
 }
 
