@@ -62,11 +62,12 @@ int ScanPortValues(const char* text, PortValues& ports) {
 bool ReadPortReport(Zav& zav, PortValues& ports) {
   RingReset(zav);
   SendLine(zav, "G");
-  // The first line is the echo of "G"; the report replaces it.
+  // The first line is the echo of "G"; the report replaces it. A line that
+  // timed out may end inside a value ("4" of "44"), so it is never taken.
   TargetLine line{};
-  ReadTargetLine(zav, line);
-  ReadTargetLine(zav, line);
-  if (ScanPortValues(line.data(), ports) == 4) return true;
+  const bool echoComplete = ReadTargetLine(zav, line) != 0;
+  const bool reportComplete = ReadTargetLine(zav, line) != 0;
+  if (echoComplete && reportComplete && ScanPortValues(line.data(), ports) == 4) return true;
   ConsoleWrite(zav, "   Unable to read ports.");
   return false;
 }

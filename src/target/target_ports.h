@@ -22,7 +22,7 @@ using PortValues = std::array<uint8_t, 4>;
 
 // Empties the ring, sends "G" and reads the report into `ports`. False (after
 // "   Unable to read ports.", and the line reader's time-out message where one
-// occurred) when fewer than four values came.
+// occurred) when either line timed out or fewer than four values came.
 bool ReadPortReport(Zav& zav, PortValues& ports);
 
 // Reads up to four hexadecimal numbers of at most two digits each, white

@@ -11,6 +11,7 @@
 #include "target/fresh_command.h"
 #include "target/key_command.h"
 #include "target/register_model.h"
+#include "target/scripted_peer.h"
 #include "target/target_ports.h"
 
 namespace zav {
@@ -177,6 +178,34 @@ TEST_F(DeviceCommands, UnreadablePortReport) {
   EXPECT_EQ(PutPortCommand(zav), -1);
   EXPECT_EQ(host.TakeOutput(), "   Unable to read ports.");
   EXPECT_EQ(wire->TakeLines(), (Lines{"G", "G"}));  // no "P" line
+}
+
+TEST_F(DeviceCommands, PortReportCutShortByATimeOut) {
+  // A report line that never ends may hold a value cut short ("4" of "44"):
+  // it is not shown as the port's value.
+  constexpr const char* kTimeOut = "   Time out delay from Target Device";
+  struct {
+    const char* answer;
+    int result;
+    std::string output;
+  } const cases[] = {
+      {"G\r\n11 22 33 44\r\n>", 1, "   Port0:11  Port1:22  Port2:33  Port3:44"},
+      {"G\r\n11 22 33 4", -1, std::string(kTimeOut) + "   Unable to read ports."},
+      {"G\r\n11 22 33 44", -1, std::string(kTimeOut) + "   Unable to read ports."},
+      {"G", -1, std::string(kTimeOut) + kTimeOut + "   Unable to read ports."},
+  };
+  for (const auto& c : cases) {
+    auto peer = std::make_unique<testing::ScriptedPeer>(host);
+    peer->onByte = [&c, this](testing::ScriptedPeer& p, uint8_t byte) {
+      if (byte == '\r') p.Deliver(c.answer, host.NowMicros() + 2000);
+    };
+    PortOpen(zav, 1, 0x3F8, std::move(peer));
+    zav.target = TargetInfo{};
+    zav.target.partModel = 1;
+    Tokenize("get");
+    EXPECT_EQ(GetCommand(zav), c.result) << c.answer;
+    EXPECT_EQ(host.TakeOutput(), c.output) << c.answer;
+  }
 }
 
 TEST_F(DeviceCommands, KeyLines) {
