@@ -5,7 +5,8 @@
 // When the loader sends a record in shorter lines than the file holds, the
 // lines that follow in the same answer complete it. File bytes that could not
 // be read back at all are never taken as verified: they get the caution line
-// and the command fails.
+// and the command fails. So does a record whose fifth answer was still no
+// valid record.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -119,7 +120,13 @@ bool Compare(Zav& zav, Verification& run, const ExpectedRecord& expected, int16_
   int16_t compared = (result == RecordData || result == RecordBad) ? record.byteCount : 0;
   if (compared > expected.byteCount) compared = expected.byteCount;
   if (compared < 0) compared = 0;
-  if (result != RecordBad && compared < expected.byteCount) {
+  if (result == RecordBad) {
+    // Five answers were no record: the cells beyond what the parse got to still
+    // hold the file's own bytes, and a failed count compares nothing at all. The
+    // caution line has been written; the differences are still listed.
+    run.unverified = true;
+    if (run.silent) return false;
+  } else if (compared < expected.byteCount) {
     WriteCaution(zav, static_cast<uint16_t>(expected.address + compared),
                  static_cast<uint16_t>(expected.address + expected.byteCount - 1));
     run.unverified = true;

@@ -253,19 +253,43 @@ TEST_F(LoadVerifyTest, BytesNotReadBackAreNeverVerified) {
 }
 
 TEST_F(LoadVerifyTest, BadAnswersAreAskedForFiveTimesThenComparedAsTheyStand) {
-  // The first data byte comes through, the second is garbled.
+  const std::string caution =
+      "   <CAUTION: Compares at addresses 0030H through 0032H are suspect>\n";
+  const struct {
+    const char* record;  // the part's garbled answer line
+    const char* output;  // after the caution line
+    std::string requests;
+  } cases[] = {
+      // The first data byte comes through and differs, the second is garbled.
+      {":0300300099G100", "Address CmpVal MemVal\n 0030H   01H    99H\n", "D 30 32\r"},
+      // The byte that came through matches; the others never came back.
+      {":0300300001G100", "", "D 30 32\r"},
+  };
+  for (const auto& c : cases) {
+    const std::string answer = std::string(c.record) + "\r\n:00000001FF\r\n>";
+    ScriptedPeer* peer = OpenScripted([&](const std::string& line) -> std::string {
+      return line.rfind("D ", 0) == 0 ? answer : "";
+    });
+    const std::string hex = WriteFile("a.hex", RecordLine(0x0030, {1, 2, 3}) + "\n");
+    EXPECT_EQ(RunUnprepared("verify " + hex, VerifyCommand), 0) << c.record;
+    EXPECT_EQ(host.TakeOutput(), caution + c.output) << c.record;
+    std::string five;
+    for (int i = 0; i < 5; ++i) five += c.requests;
+    EXPECT_EQ(peer->Written(), five) << c.record;
+    EXPECT_EQ(RunUnprepared("perify " + hex, VerifyCommand), 0) << c.record;
+  }
+}
+
+TEST_F(LoadVerifyTest, AnAnswerWithoutACountIsNeverVerified) {
+  // The failed parse leaves byteCount at -1: the retries ask for what it got to.
   ScriptedPeer* peer = OpenScripted([](const std::string& line) -> std::string {
-    return line.rfind("D ", 0) == 0 ? ":0300300099G100\r\n:00000001FF\r\n>" : "";
+    return line.rfind("D ", 0) == 0 ? ":G3003000010203F7\r\n:00000001FF\r\n>" : "";
   });
   const std::string hex = WriteFile("a.hex", RecordLine(0x0030, {1, 2, 3}) + "\n");
   EXPECT_EQ(RunUnprepared("verify " + hex, VerifyCommand), 0);
   EXPECT_EQ(host.TakeOutput(),
-            "   <CAUTION: Compares at addresses 0030H through 0032H are suspect>\n"
-            "Address CmpVal MemVal\n"
-            " 0030H   01H    99H\n");
-  std::string five;
-  for (int i = 0; i < 5; ++i) five += "D 30 32\r";
-  EXPECT_EQ(peer->Written(), five);
+            "   <CAUTION: Compares at addresses 0030H through 002EH are suspect>\n");
+  EXPECT_EQ(peer->Written(), "D 30 32\rD 30 2E\rD 30 2E\rD 30 2E\rD 30 2E\r");
 }
 
 }  // namespace
