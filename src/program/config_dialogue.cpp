@@ -1,0 +1,101 @@
+#include "program/config_dialogue.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "shell/arguments.h"
+#include "shell/console.h"
+#include "target/memory_map.h"
+
+namespace zav {
+
+namespace {
+
+// The RANGE key of the answer's words, which start at argument 0.
+uint16_t RangeKeyOfAnswer(const ArgumentList& args) {
+  uint16_t key = 0;
+  for (int i = 0; i <= args.count; ++i) {
+    const int16_t keyword = FindRangeKeyword(args.Arg(i));
+    const uint16_t digit = keyword < 0 ? kNoKeywordDigit : RangeKeywords[keyword].digit;
+    key = static_cast<uint16_t>(key * 16 + digit);
+  }
+  return key;
+}
+
+bool RangeAnswerAccepted(Zav& zav, const std::string& answer) {
+  std::string words = answer;
+  Tokenize(zav, words.data());
+  const uint16_t key = RangeKeyOfAnswer(zav.args);
+  if (zav.target.partModel == 0) {
+    if (key == RangeKeywords[0].digit || key == RangeKeywords[2].digit) return true;
+    ConsoleWrite(zav, "   Answer must be: 8K or 32K.\n");
+    return false;
+  }
+  if (FindRangeCombination(key) != nullptr) return true;
+  ConsoleWrite(zav, "   Answer must be: 8K, 16K, 32K, 64K, 32K 64K, 64K 32K, 64K 64K, or 128K.\n");
+  return false;
+}
+
+// Shows `prompt` and reads one answer: lower case, without its line end, at
+// most kConfigValueLength characters. False at the end of input.
+bool ReadAnswer(Zav& zav, const char* prompt, std::string& answer) {
+  const bool window = zav.shell.terminalMode == 1;
+  if (window) ConsoleWrite(zav, prompt);
+  char line[kDialogueAnswerBuffer];
+  if (!zav.host.ReadLine(window ? "" : prompt, line, sizeof line)) return false;
+  bool complete = std::strchr(line, '\n') != nullptr;
+  char rest[kDialogueAnswerBuffer];
+  while (!complete && zav.host.ReadLine("", rest, sizeof rest)) {
+    complete = std::strchr(rest, '\n') != nullptr;
+  }
+  if (window) ConsoleWrite(zav, "\n");
+  answer.assign(line, std::strcspn(line, "\r\n"));
+  for (char& c : answer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (answer.size() > kConfigValueLength) answer.resize(kConfigValueLength);
+  return true;
+}
+
+// Asks for one item until an answer is accepted or Enter keeps its value.
+bool AskItem(Zav& zav, ConfigItem& item) {
+  char prompt[64];
+  std::snprintf(prompt, sizeof prompt, "   %s (%s) = ", item.keyword, item.value.c_str());
+  for (;;) {
+    std::string answer;
+    if (!ReadAnswer(zav, prompt, answer)) return false;
+    if (answer.empty()) return true;
+    if (AnswerAccepted(zav, item, answer)) {
+      item.value = answer;
+      return true;
+    }
+    ConsoleWrite(zav, "Incorrect response, Re-enter.\n");
+  }
+}
+
+}  // namespace
+
+bool AnswerAccepted(Zav& zav, const ConfigItem& item, std::string& answer) {
+  switch (item.kind) {
+    case CONFIG_RANGE:
+      return RangeAnswerAccepted(zav, answer);
+    case CONFIG_PARTITION:
+      return LookupPartition(zav, answer.c_str()) >= 0;
+    case CONFIG_LOCKING:
+    case CONFIG_VERIFY:
+    case CONFIG_ENCRYPTION:
+      return NormaliseYesNo(answer) != 0;
+    default:
+      return true;
+  }
+}
+
+bool RunConfigDialogue(Zav& zav, ConfigTable& table, size_t items) {
+  ConsoleWrite(zav, "Configuration:  Press return for default value.\n");
+  for (size_t i = 0; i < items && i < table.size(); ++i) {
+    if (!AskItem(zav, table[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace zav
