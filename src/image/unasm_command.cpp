@@ -32,8 +32,12 @@ void DecodeWorkingLine(RecordBuffer& record, UnasmListing& listing, const Addres
     const int16_t length =
         DisassembleInstruction(static_cast<uint16_t>(listing.decodeAddress), cells, line);
     if (position + length > end) {
-      std::copy(record.data.begin() + position, record.data.begin() + end,
-                record.data.begin() + kUnasmLineStart);
+      // Already in place when the unfinished instruction starts the line
+      // (std::copy must not copy a range onto itself).
+      if (position > kUnasmLineStart) {
+        std::copy(record.data.begin() + position, record.data.begin() + end,
+                  record.data.begin() + kUnasmLineStart);
+      }
       listing.carried = static_cast<int16_t>(end - position);
       return;
     }

@@ -159,6 +159,102 @@ TEST(Disassembler, LengthsAndColumnsOfEveryOpcode) {
   }
 }
 
+// Mnemonic and operands of every opcode, from column 14 on, with the operand
+// bytes D0h and 83h at 2000h: D0h is PSW as a direct address and PSW's bit 0
+// (P) as a bit address, 83h is DPH, bit 3 of P0 and the offset -125.
+// clang-format off
+constexpr const char* kEveryOpcode[256] = {
+    // 0h
+    "NOP   ", "AJMP  020D0H", "LJMP  0D083H", "RR    A",
+    "INC   A", "INC   PSW", "INC   @R0", "INC   @R1",
+    "INC   R0", "INC   R1", "INC   R2", "INC   R3",
+    "INC   R4", "INC   R5", "INC   R6", "INC   R7",
+    // 1h
+    "JBC   P,01F86H", "ACALL 020D0H", "LCALL 0D083H", "RRC   A",
+    "DEC   A", "DEC   PSW", "DEC   @R0", "DEC   @R1",
+    "DEC   R0", "DEC   R1", "DEC   R2", "DEC   R3",
+    "DEC   R4", "DEC   R5", "DEC   R6", "DEC   R7",
+    // 2h
+    "JB    P,01F86H", "AJMP  021D0H", "RET   ", "RL    A",
+    "ADD   A,#0D0H", "ADD   A,PSW", "ADD   A,@R0", "ADD   A,@R1",
+    "ADD   A,R0", "ADD   A,R1", "ADD   A,R2", "ADD   A,R3",
+    "ADD   A,R4", "ADD   A,R5", "ADD   A,R6", "ADD   A,R7",
+    // 3h
+    "JNB   P,01F86H", "ACALL 021D0H", "RETI  ", "RLC   A",
+    "ADDC  A,#0D0H", "ADDC  A,PSW", "ADDC  A,@R0", "ADDC  A,@R1",
+    "ADDC  A,R0", "ADDC  A,R1", "ADDC  A,R2", "ADDC  A,R3",
+    "ADDC  A,R4", "ADDC  A,R5", "ADDC  A,R6", "ADDC  A,R7",
+    // 4h
+    "JC    01FD2H", "AJMP  022D0H", "ORL   PSW,A", "ORL   PSW,#083H",
+    "ORL   A,#0D0H", "ORL   A,PSW", "ORL   A,@R0", "ORL   A,@R1",
+    "ORL   A,R0", "ORL   A,R1", "ORL   A,R2", "ORL   A,R3",
+    "ORL   A,R4", "ORL   A,R5", "ORL   A,R6", "ORL   A,R7",
+    // 5h
+    "JNC   01FD2H", "ACALL 022D0H", "ANL   PSW,A", "ANL   PSW,#083H",
+    "ANL   A,#0D0H", "ANL   A,PSW", "ANL   A,@R0", "ANL   A,@R1",
+    "ANL   A,R0", "ANL   A,R1", "ANL   A,R2", "ANL   A,R3",
+    "ANL   A,R4", "ANL   A,R5", "ANL   A,R6", "ANL   A,R7",
+    // 6h
+    "JZ    01FD2H", "AJMP  023D0H", "XRL   PSW,A", "XRL   PSW,#083H",
+    "XRL   A,#0D0H", "XRL   A,PSW", "XRL   A,@R0", "XRL   A,@R1",
+    "XRL   A,R0", "XRL   A,R1", "XRL   A,R2", "XRL   A,R3",
+    "XRL   A,R4", "XRL   A,R5", "XRL   A,R6", "XRL   A,R7",
+    // 7h
+    "JNZ   01FD2H", "ACALL 023D0H", "ORL   C,P", "JMP   @A+DPTR",
+    "MOV   A,#0D0H", "MOV   PSW,#083H", "MOV   @R0,#0D0H", "MOV   @R1,#0D0H",
+    "MOV   R0,#0D0H", "MOV   R1,#0D0H", "MOV   R2,#0D0H", "MOV   R3,#0D0H",
+    "MOV   R4,#0D0H", "MOV   R5,#0D0H", "MOV   R6,#0D0H", "MOV   R7,#0D0H",
+    // 8h
+    "SJMP  01FD2H", "AJMP  024D0H", "ANL   C,P", "MOVC  A,@A+PC",
+    "DIV   AB", "MOV   DPH,PSW", "MOV   PSW,@R0", "MOV   PSW,@R1",
+    "MOV   PSW,R0", "MOV   PSW,R1", "MOV   PSW,R2", "MOV   PSW,R3",
+    "MOV   PSW,R4", "MOV   PSW,R5", "MOV   PSW,R6", "MOV   PSW,R7",
+    // 9h
+    "MOV   DPTR,#0D083H", "ACALL 024D0H", "MOV   P,C", "MOVC  A,@A+DPTR",
+    "SUBB  A,#0D0H", "SUBB  A,PSW", "SUBB  A,@R0", "SUBB  A,@R1",
+    "SUBB  A,R0", "SUBB  A,R1", "SUBB  A,R2", "SUBB  A,R3",
+    "SUBB  A,R4", "SUBB  A,R5", "SUBB  A,R6", "SUBB  A,R7",
+    // Ah
+    "ORL   C,/P", "AJMP  025D0H", "MOV   C,P", "INC   DPTR",
+    "MUL   AB", "db A5 ", "MOV   @R0,PSW", "MOV   @R1,PSW",
+    "MOV   R0,PSW", "MOV   R1,PSW", "MOV   R2,PSW", "MOV   R3,PSW",
+    "MOV   R4,PSW", "MOV   R5,PSW", "MOV   R6,PSW", "MOV   R7,PSW",
+    // Bh
+    "ANL   C,/P", "ACALL 025D0H", "CPL   P", "CPL   C",
+    "CJNE  A,#0D0H,01F86H", "CJNE  A,PSW,01F86H", "CJNE  @R0,#0D0H,01F86H",
+    "CJNE  @R1,#0D0H,01F86H", "CJNE  R0,#0D0H,01F86H", "CJNE  R1,#0D0H,01F86H",
+    "CJNE  R2,#0D0H,01F86H", "CJNE  R3,#0D0H,01F86H", "CJNE  R4,#0D0H,01F86H",
+    "CJNE  R5,#0D0H,01F86H", "CJNE  R6,#0D0H,01F86H", "CJNE  R7,#0D0H,01F86H",
+    // Ch
+    "PUSH  PSW", "AJMP  026D0H", "CLR   P", "CLR   C",
+    "SWAP  A", "XCH   A,PSW", "XCH   A,@R0", "XCH   A,@R1",
+    "XCH   A,R0", "XCH   A,R1", "XCH   A,R2", "XCH   A,R3",
+    "XCH   A,R4", "XCH   A,R5", "XCH   A,R6", "XCH   A,R7",
+    // Dh
+    "POP   PSW", "ACALL 026D0H", "SETB  P", "SETB  C",
+    "DA    A", "DJNZ  PSW,01F86H", "XCHD  A,@R0", "XCHD  A,@R1",
+    "DJNZ  R0,01FD2H", "DJNZ  R1,01FD2H", "DJNZ  R2,01FD2H", "DJNZ  R3,01FD2H",
+    "DJNZ  R4,01FD2H", "DJNZ  R5,01FD2H", "DJNZ  R6,01FD2H", "DJNZ  R7,01FD2H",
+    // Eh
+    "MOVX  A,@DPTR", "AJMP  027D0H", "MOVX  A,@R0", "MOVX  A,@R1",
+    "CLR   A", "MOV   A,PSW", "MOV   A,@R0", "MOV   A,@R1",
+    "MOV   A,R0", "MOV   A,R1", "MOV   A,R2", "MOV   A,R3",
+    "MOV   A,R4", "MOV   A,R5", "MOV   A,R6", "MOV   A,R7",
+    // Fh
+    "MOVX  @DPTR,A", "ACALL 027D0H", "MOVX  @R0,A", "MOVX  @R1,A",
+    "CPL   A", "MOV   PSW,A", "MOV   @R0,A", "MOV   @R1,A",
+    "MOV   R0,A", "MOV   R1,A", "MOV   R2,A", "MOV   R3,A",
+    "MOV   R4,A", "MOV   R5,A", "MOV   R6,A", "MOV   R7,A",
+};
+// clang-format on
+
+TEST(Disassembler, MnemonicAndOperandsOfEveryOpcode) {
+  for (int opcode = 0; opcode < 256; ++opcode) {
+    const Decoded d = Decode(0x2000, {static_cast<uint16_t>(opcode), 0xD0, 0x83});
+    EXPECT_EQ(d.line.substr(14), kEveryOpcode[opcode]) << std::hex << opcode;
+  }
+}
+
 TEST(Disassembler, LongestOperandsFitTheLine) {
   // Every operand byte value for the instructions with the widest operands.
   for (uint16_t opcode : {0x85, 0xB5, 0xB6, 0x10, 0xA0}) {
