@@ -123,5 +123,14 @@ TEST_F(ProgramTest, AnImageThatDoesNotVerifyIsNotLocked) {
   EXPECT_FALSE(PartLocked());
 }
 
+TEST_F(ProgramTest, TheExampleConfigurationProgramsTheDefaultPart) {
+  Open();
+  WriteConfig(ReadPath(std::string(ZAV_SOURCE_DIR) + "/examples/hello.cfg"));
+  EXPECT_EQ(Program(Hex()), 1);
+  EXPECT_TRUE(host.TakeOutput().starts_with("in exist\n\nConfiguration Contents:\n"));
+  EXPECT_EQ(CountReads(wire->TakeLines()), 21u);
+  EXPECT_EQ(Memory(0x00D5, 5), (Bytes{'H', 'E', 'L', 'L', 'O'}));
+}
+
 }  // namespace
 }  // namespace zav::testing
