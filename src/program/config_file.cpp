@@ -117,7 +117,8 @@ int16_t SplitConfigLine(const char* line, ConfigLine& out) {
 std::string ConfigFileName(const std::string& hexName) {
   // Only the file's own name is cut: a "." in a folder name ("../boards/x.hex")
   // must not make every such file share one configuration.
-  const size_t nameStart = hexName.rfind('/') == std::string::npos ? 0 : hexName.rfind('/') + 1;
+  const size_t slash = hexName.rfind('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   const size_t dot = hexName.find('.', nameStart);
   return hexName.substr(0, dot) + ".cfg";
 }
