@@ -16,6 +16,7 @@
 #include "image/readout_commands.h"
 #include "image/time_command.h"
 #include "image/unasm_command.h"
+#include "program/program_command.h"
 #include "serial/link_commands.h"
 #include "serial/port_commands.h"
 #include "shell/help_command.h"
@@ -211,7 +212,7 @@ constexpr std::array<CommandEntry, 53> kCommandTable = {{
     {"partition", 30, 1,   1, PDTCM, PartitionCommand, "address", kHelpPartition},
     {"pes",      31,  2,  -1, PDTCM, PesCommand,      "[ON | OFF]", kHelpPes},
     {"pgmode",   32,  2,   0, PCM,   PgmodeCommand,   "", kHelpPgmode},
-    {"program",  34,  2,  -2, PDTCM, NotBuiltCommand, "file_name [/edit]", kHelpProgram},
+    {"program",  34,  2,  -2, PDTCM, ProgramCommand,  "file_name [/edit]", kHelpProgram},
     {"put_port", 33,  2,   2, PDTCM, PutPortCommand,  "port_number value", kHelpPutPort},
     {"quit",     35,  1,   0, CM,    ExitCommand,     "", kHelpQuit},
     {"range",    36,  2,  -3, PDTCM, RangeCommand,    "range_value", kHelpRange},
