@@ -44,21 +44,6 @@ int16_t EditFromArguments(Zav& zav) {
   return 1;
 }
 
-// Shows the prompt and reads one answer; false at the end of input. The rest
-// of an answer longer than the buffer is read and dropped.
-bool ReadAnswer(Zav& zav, const char* prompt, char* answer) {
-  const bool window = zav.shell.terminalMode == 1;
-  if (window) ConsoleWrite(zav, prompt);
-  if (!zav.host.ReadLine(window ? "" : prompt, answer, kAnswerBuffer)) return false;
-  char rest[kAnswerBuffer];
-  bool complete = std::strchr(answer, '\n') != nullptr;
-  while (!complete && zav.host.ReadLine("", rest, sizeof rest)) {
-    complete = std::strchr(rest, '\n') != nullptr;
-  }
-  if (window) ConsoleWrite(zav, "\n");
-  return true;
-}
-
 // Asks for the byte at position `i` of the read-back. Returns false when the
 // edit is done; true when the position is confirmed (its cell may be changed).
 bool ConfirmByte(Zav& zav, int16_t i) {
@@ -68,7 +53,7 @@ bool ConfirmByte(Zav& zav, int16_t i) {
                 "   %04X  %02X:", static_cast<unsigned>(static_cast<uint16_t>(zav.editAddress + i)),
                 record.data[static_cast<size_t>(i)] & 0xFFu);
   char answer[kAnswerBuffer];
-  if (!ReadAnswer(zav, prompt, answer)) return false;
+  if (!ReadAnswer(zav, prompt, answer, kAnswerBuffer)) return false;
   Tokenize(zav, answer);
   if (zav.args.count < 0) return true;  // Enter: the byte stays as it is
   const char* token = zav.args.Arg(0);

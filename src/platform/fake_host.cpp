@@ -126,7 +126,7 @@ uint8_t FakeHost::ReadKey() {
   }
 }
 
-bool FakeHost::ReadLine(const char* prompt, char* buffer, size_t capacity) {
+bool FakeHost::ReadLine(const char* prompt, char* buffer, size_t capacity, LineUse) {
   CheckBreak();
   output_.append(prompt);
   if (inputPos_ >= input_.size() || capacity < 2) return false;

@@ -60,7 +60,7 @@ class FakeHost : public Host {
   int PeekKey() override;
   uint8_t ReadKey() override;
   void WriteStdout(std::string_view text) override { output_.append(text); }
-  bool ReadLine(const char* prompt, char* buffer, size_t capacity) override;
+  bool ReadLine(const char* prompt, char* buffer, size_t capacity, LineUse use) override;
   bool StdinIsTerminal() override { return isTerminal_; }
   std::FILE* OpenFile(const std::string& name, const char* mode,
                       FileOpenStatus& status) override;

@@ -59,6 +59,11 @@ struct LocalDateTime {
   int hour, minute, second, hundredths;        // 0-23, 0-59, 0-59, 0-99
 };
 
+// What a line read is for: only command lines go into the line-editing
+// history, so answers to a dialogue (bytes for EDIT, configuration values)
+// are not recalled among commands.
+enum class LineUse { kCommand, kAnswer };
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -96,7 +101,7 @@ class Host {
   // characters, stopping after a newline (kept). A longer line is handed out
   // in further pieces by later calls. Returns false at the end of input.
   // On a terminal the line can be edited and recalled from history.
-  virtual bool ReadLine(const char* prompt, char* buffer, size_t capacity) = 0;
+  virtual bool ReadLine(const char* prompt, char* buffer, size_t capacity, LineUse use) = 0;
   virtual bool StdinIsTerminal() = 0;
   // Raw keys: ctrl-C becomes the key 03h instead of ctrl-break (for terminal
   // mode, which sends it to the target). Off: ctrl-C is ctrl-break. Hosts

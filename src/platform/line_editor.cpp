@@ -75,8 +75,8 @@ void LineEditor::TakeByte() {
   if (reading_) rl_callback_read_char();
 }
 
-std::optional<std::string> LineEditor::TakeLine() {
-  if (line_ && !line_->empty()) add_history(line_->c_str());
+std::optional<std::string> LineEditor::TakeLine(bool remember) {
+  if (remember && line_ && !line_->empty()) add_history(line_->c_str());
   std::optional<std::string> line;
   line.swap(line_);
   finished_ = false;

@@ -45,9 +45,9 @@ class LineEditor {
   void TakeByte();
   bool Finished() const { return finished_; }
   // After `Finished`: the line without its newline, or nullopt at the end of
-  // input (ctrl-D on an empty line, the terminal gone). Non-empty lines are
-  // added to the history.
-  std::optional<std::string> TakeLine();
+  // input (ctrl-D on an empty line, the terminal gone). With `remember`, a
+  // non-empty line is added to the history.
+  std::optional<std::string> TakeLine(bool remember);
   // Typed-ahead bytes readline did not need for the line (keys for what runs
   // next), removed from the editor.
   std::string TakeTypedAhead();

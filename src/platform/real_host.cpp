@@ -193,7 +193,7 @@ void RealHost::HandOutPiece(char* buffer, size_t capacity) {
   pendingLine_.erase(0, n);
 }
 
-bool RealHost::ReadLine(const char* prompt, char* buffer, size_t capacity) {
+bool RealHost::ReadLine(const char* prompt, char* buffer, size_t capacity, LineUse use) {
   CheckBreak();
   if (capacity < 2) return false;
   if (!pendingLine_.empty()) {
@@ -205,14 +205,14 @@ bool RealHost::ReadLine(const char* prompt, char* buffer, size_t capacity) {
     WriteStdout(prompt);
     return stream_.ReadPiece(buffer, capacity);
   }
-  std::optional<std::string> line = EditLine(prompt);
+  std::optional<std::string> line = EditLine(prompt, use);
   if (!line) return false;
   pendingLine_ = *line + "\n";
   HandOutPiece(buffer, capacity);
   return true;
 }
 
-std::optional<std::string> RealHost::EditLine(const char* prompt) {
+std::optional<std::string> RealHost::EditLine(const char* prompt, LineUse use) {
   // readline draws one line: what comes before the prompt's last newline is
   // written here.
   std::string_view whole(prompt);
@@ -251,7 +251,7 @@ std::optional<std::string> RealHost::EditLine(const char* prompt) {
   terminal_.Reapply();
   std::string rest = editor.TakeTypedAhead();
   keyboard_.Accept(rest.data(), rest.size(), NowMicros());
-  return editor.TakeLine();
+  return editor.TakeLine(use == LineUse::kCommand);
 }
 
 std::FILE* RealHost::OpenFile(const std::string& name, const char* mode, FileOpenStatus& status) {

@@ -77,7 +77,7 @@ class RealHost final : public Host {
   int PeekKey() override;
   uint8_t ReadKey() override;
   void WriteStdout(std::string_view text) override;
-  bool ReadLine(const char* prompt, char* buffer, size_t capacity) override;
+  bool ReadLine(const char* prompt, char* buffer, size_t capacity, LineUse use) override;
   bool StdinIsTerminal() override { return terminal_.IsTerminal(); }
   std::FILE* OpenFile(const std::string& name, const char* mode, FileOpenStatus& status) override;
   std::optional<std::string> GetEnv(const char* name) override;
@@ -104,7 +104,7 @@ class RealHost final : public Host {
   // Blocks until standard input (not a terminal) has a byte or its end.
   void AwaitInput();
   // Edits one line on the terminal; nullopt at its end.
-  std::optional<std::string> EditLine(const char* prompt);
+  std::optional<std::string> EditLine(const char* prompt, LineUse use);
   // Copies the next piece of `pendingLine_` into `buffer`.
   void HandOutPiece(char* buffer, size_t capacity);
 

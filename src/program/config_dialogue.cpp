@@ -41,16 +41,8 @@ bool RangeAnswerAccepted(Zav& zav, const std::string& answer) {
 // Shows `prompt` and reads one answer: lower case, without its line end, at
 // most kConfigValueLength characters. False at the end of input.
 bool ReadAnswer(Zav& zav, const char* prompt, std::string& answer) {
-  const bool window = zav.shell.terminalMode == 1;
-  if (window) ConsoleWrite(zav, prompt);
   char line[kDialogueAnswerBuffer];
-  if (!zav.host.ReadLine(window ? "" : prompt, line, sizeof line)) return false;
-  bool complete = std::strchr(line, '\n') != nullptr;
-  char rest[kDialogueAnswerBuffer];
-  while (!complete && zav.host.ReadLine("", rest, sizeof rest)) {
-    complete = std::strchr(rest, '\n') != nullptr;
-  }
-  if (window) ConsoleWrite(zav, "\n");
+  if (!ReadAnswer(zav, prompt, line, sizeof line)) return false;
   answer.assign(line, std::strcspn(line, "\r\n"));
   for (char& c : answer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (answer.size() > kConfigValueLength) answer.resize(kConfigValueLength);

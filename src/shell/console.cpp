@@ -1,7 +1,9 @@
 #include "shell/console.h"
 
 #include <cstdarg>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace zav {
 
@@ -47,6 +49,19 @@ UniqueFile OpenFileChecked(Zav& zav, const char* name, const char* mode) {
     return nullptr;  // a stream that did open is closed here
   }
   return file;
+}
+
+bool ReadAnswer(Zav& zav, const char* prompt, char* answer, size_t capacity) {
+  const bool window = zav.shell.terminalMode == 1;
+  if (window) ConsoleWrite(zav, prompt);
+  if (!zav.host.ReadLine(window ? "" : prompt, answer, capacity, LineUse::kAnswer)) return false;
+  std::vector<char> rest(capacity);
+  bool complete = std::strchr(answer, '\n') != nullptr;
+  while (!complete && zav.host.ReadLine("", rest.data(), capacity, LineUse::kAnswer)) {
+    complete = std::strchr(rest.data(), '\n') != nullptr;
+  }
+  if (window) ConsoleWrite(zav, "\n");
+  return true;
 }
 
 }  // namespace zav

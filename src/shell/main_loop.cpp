@@ -55,7 +55,7 @@ bool StartUp(Zav& zav, int argc, char** argv) {
 [[noreturn]] void CommandLoop(Zav& zav) {
   char line[kLineBuffer];
   for (;;) {
-    if (!zav.host.ReadLine(kPrompt, line, kMaxLineLength + 1)) PerformExit(zav);
+    if (!zav.host.ReadLine(kPrompt, line, kMaxLineLength + 1, LineUse::kCommand)) PerformExit(zav);
     DispatchLine(zav, line);
   }
 }

@@ -44,7 +44,7 @@ class RealHostPipeTest : public ::testing::Test {
   // Calls ReadLine and returns the piece, or "<end>".
   std::string Line(size_t capacity = 190) {
     std::vector<char> buffer(capacity);
-    if (!host_->ReadLine("\nzav> ", buffer.data(), capacity)) return "<end>";
+    if (!host_->ReadLine("\nzav> ", buffer.data(), capacity, LineUse::kCommand)) return "<end>";
     return buffer.data();
   }
 

@@ -44,7 +44,7 @@ class RealHostTerminalTest : public ::testing::Test {
   }
   std::string Line(size_t capacity = 190) {
     std::vector<char> buffer(capacity);
-    if (!host_->ReadLine("\nzav> ", buffer.data(), capacity)) return "<end>";
+    if (!host_->ReadLine("\nzav> ", buffer.data(), capacity, LineUse::kCommand)) return "<end>";
     return buffer.data();
   }
   // Waits (idle-blocking in the host) until a key is there.
@@ -78,6 +78,13 @@ TEST_F(RealHostTerminalTest, LinesAreEditedAndRecalled) {
   // The prompt's newline came first, then the prompt, then the echo.
   EXPECT_TRUE(screen_->WaitFor("\r\nzav> hell"));
   // ctrl-P recalls the line before.
+  Type("\x10\r");
+  EXPECT_EQ(Line(), "hello\n");
+  // An answer to a dialogue is edited too, but stays out of the history.
+  Type("12\r");
+  std::vector<char> answer(190);
+  ASSERT_TRUE(host_->ReadLine("   0040  00:", answer.data(), answer.size(), LineUse::kAnswer));
+  EXPECT_STREQ(answer.data(), "12\n");
   Type("\x10\r");
   EXPECT_EQ(Line(), "hello\n");
   // While a command runs, the terminal is back in cbreak mode.
