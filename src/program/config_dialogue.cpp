@@ -24,16 +24,26 @@ uint16_t RangeKeyOfAnswer(const ArgumentList& args) {
   return key;
 }
 
+// Whether the answer, once saved, passes the file's check of a range line:
+// there only a blank may follow the first size word, while the tokenizer also
+// parts words at commas and tabs. A file PROGRAM wrote but then refuses could
+// not even be edited, since faulty lines stop PROGRAM before the dialogue.
+bool ReadsBackAsRange(const std::string& answer) {
+  const size_t start = answer.find_first_not_of(" \t");
+  return start != std::string::npos && RangeSizeWord(answer.c_str() + start) >= 0;
+}
+
 bool RangeAnswerAccepted(Zav& zav, const std::string& answer) {
   std::string words = answer;
   Tokenize(zav, words.data());
   const uint16_t key = RangeKeyOfAnswer(zav.args);
+  const bool readsBack = ReadsBackAsRange(answer);
   if (zav.target.partModel == 0) {
-    if (key == RangeKeywords[0].digit || key == RangeKeywords[2].digit) return true;
+    if (readsBack && (key == RangeKeywords[0].digit || key == RangeKeywords[2].digit)) return true;
     ConsoleWrite(zav, "   Answer must be: 8K or 32K.\n");
     return false;
   }
-  if (FindRangeCombination(key) != nullptr) return true;
+  if (readsBack && FindRangeCombination(key) != nullptr) return true;
   ConsoleWrite(zav, "   Answer must be: 8K, 16K, 32K, 64K, 32K 64K, 64K 32K, 64K 64K, or 128K.\n");
   return false;
 }

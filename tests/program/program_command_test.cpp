@@ -187,6 +187,9 @@ TEST_F(ProgramTest, QuotedKeysReachTheKeyAsTheCommandLineGivesThem) {
   }
 }
 
+// A saved answer must also pass the file's check when it is read back, where
+// only a blank may follow the first size word (the tokenizer also parts words
+// at commas and tabs).
 TEST(ConfigDialogueTest, RangeAnswersFollowTheModel) {
   FakeHost host;
   Zav zav{host};
@@ -200,6 +203,8 @@ TEST(ConfigDialogueTest, RangeAnswersFollowTheModel) {
       {0, "32k 64k", false}, {0, "8k fixed", false}, {1, "64 64 f", true},
       {1, "128", true},      {1, "8 f", false},      {2, "32k variable", true},
       {2, "16k 8k", false},  {2, ",", false},        {1, "64k 32k fixed", true},
+      {1, "32k,64k", false}, {2, "64k\t32k", false}, {0, "8k,", false},
+      {1, "32k 64k,", true}, {1, " \t32k", true},
   };
   for (const auto& c : cases) {
     zav.target.partModel = c.model;
