@@ -48,9 +48,15 @@ struct ZavSeams {
   // Runs terminal mode (the TERM handler) after a return to the restart point.
   std::function<void(Zav&)> enterTerminalMode;
   // Opens the simulated part for a port mapped to "sim" or "sim:OPTIONS".
-  std::function<std::unique_ptr<SerialDevice>(Zav&, const std::string& options,
-                                              std::string& error)>
+  std::function<std::unique_ptr<SerialDevice>(Zav&, const std::string& options, std::string& error)>
       openSimDevice;
+  // Around the DOS command's child program: the capture-saving dialogue
+  // when capture is on, the CLS command, and the status line's redraw in
+  // terminal mode. Unset: no capture to save, CLS clears the whole screen
+  // (its command-mode action), no status line.
+  std::function<void(Zav&)> saveCaptureIfOn;
+  std::function<int16_t(Zav&)> clsCommand;
+  std::function<void(Zav&)> drawStatusLine;
 };
 
 struct Zav {

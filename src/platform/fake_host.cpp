@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/directory_access.h"
 #include "platform/file_access.h"
 
 namespace zav {
@@ -10,7 +11,9 @@ namespace {
 constexpr uint64_t kMicrosPerDay = 86400ull * 1000000ull;
 
 // Exactly kTicksPerDay ticks in a day, so the count wraps at midnight.
-uint64_t TicksAt(uint64_t micros) { return (micros % kMicrosPerDay) * kTicksPerDay / kMicrosPerDay; }
+uint64_t TicksAt(uint64_t micros) {
+  return (micros % kMicrosPerDay) * kTicksPerDay / kMicrosPerDay;
+}
 }  // namespace
 
 FakeHost::FakeHost(uint64_t startMicros) : now_(startMicros) {}
@@ -25,7 +28,9 @@ void FakeHost::ScheduleKey(uint64_t atMicros, uint8_t key) {
   keys_.insert(at, {atMicros, key});
 }
 
-void FakeHost::QueueInput(std::string_view text) { input_.append(text); }
+void FakeHost::QueueInput(std::string_view text) {
+  input_.append(text);
+}
 
 std::string FakeHost::TakeOutput() {
   std::string taken;
@@ -33,7 +38,9 @@ std::string FakeHost::TakeOutput() {
   return taken;
 }
 
-uint32_t FakeHost::Ticks() { return static_cast<uint32_t>(TicksAt(now_) % kTicksPerDay); }
+uint32_t FakeHost::Ticks() {
+  return static_cast<uint32_t>(TicksAt(now_) % kTicksPerDay);
+}
 
 uint64_t FakeHost::NextTickBoundary() const {
   uint64_t day = now_ - now_ % kMicrosPerDay;
@@ -70,7 +77,8 @@ void FakeHost::Idle() {
   }
   uint64_t next = NextTickBoundary();
   for (TimedDevice* device : devices_) next = std::min(next, device->NextEventMicros());
-  if (!keys_.empty() && keys_.front().atMicros > now_) next = std::min(next, keys_.front().atMicros);
+  if (!keys_.empty() && keys_.front().atMicros > now_)
+    next = std::min(next, keys_.front().atMicros);
   if (breakAt_ > now_) next = std::min(next, breakAt_);
   now_ = std::max(now_, next);
   RunDevicesUntil(now_);
@@ -89,7 +97,9 @@ void FakeHost::CheckBreak() {
   }
 }
 
-void FakeHost::AddTimedDevice(TimedDevice* device) { devices_.push_back(device); }
+void FakeHost::AddTimedDevice(TimedDevice* device) {
+  devices_.push_back(device);
+}
 
 void FakeHost::RemoveTimedDevice(TimedDevice* device) {
   devices_.erase(std::remove(devices_.begin(), devices_.end(), device), devices_.end());
@@ -105,14 +115,18 @@ LocalDateTime FakeHost::Now() {
   return t;
 }
 
-int64_t FakeHost::CalendarTime() { return 899510400 + static_cast<int64_t>(now_ / 1000000ull); }
+int64_t FakeHost::CalendarTime() {
+  return 899510400 + static_cast<int64_t>(now_ / 1000000ull);
+}
 
 bool FakeHost::KeyAvailable() {
   CheckBreak();
   return !keys_.empty() && keys_.front().atMicros <= now_;
 }
 
-int FakeHost::PeekKey() { return KeyAvailable() ? keys_.front().key : -1; }
+int FakeHost::PeekKey() {
+  return KeyAvailable() ? keys_.front().key : -1;
+}
 
 uint8_t FakeHost::ReadKey() {
   for (;;) {
@@ -148,6 +162,24 @@ std::optional<std::string> FakeHost::GetEnv(const char* name) {
   auto found = env_.find(name);
   if (found == env_.end()) return std::nullopt;
   return found->second;
+}
+
+FileOpenStatus FakeHost::ChangeDirectory(const std::string& path) {
+  return directoryChanger ? directoryChanger(path) : ChangeDirectoryTo(path);
+}
+
+std::string FakeHost::CurrentDirectory() {
+  return CurrentDirectoryPath();
+}
+
+DirectoryListing FakeHost::FindEntries(const std::string& pattern) {
+  return directoryFinder ? directoryFinder(pattern) : FindDirectoryEntries(pattern);
+}
+
+ChildResult FakeHost::RunChildProgram(const std::string& program) {
+  CheckBreak();
+  childPrograms_.push_back(program);
+  return childResult_;
 }
 
 std::unique_ptr<SerialDevice> FakeHost::OpenSerialDevice(const std::string& path,

@@ -40,9 +40,19 @@ class FakeHost : public Host {
   // Opens serial devices for `OpenSerialDevice`; without it every open fails.
   std::function<std::unique_ptr<SerialDevice>(const std::string&, std::string&)> deviceFactory;
   std::function<bool(const std::string&)> realUartCheck;
+  // Stand in for the real file system's directories when set (to show
+  // failures a test cannot make a disk produce).
+  std::function<DirectoryListing(const std::string& pattern)> directoryFinder;
+  std::function<FileOpenStatus(const std::string& path)> directoryChanger;
   // Everything written to standard output so far; `TakeOutput` also clears it.
   const std::string& Output() const { return output_; }
   std::string TakeOutput();
+  // What the next child programs return (the last one given stays in force;
+  // by default a child that ran and ended with 0).
+  void ScriptChildResult(const ChildResult& result) { childResult_ = result; }
+  // The programs `RunChildProgram` was asked to run, in order.
+  const std::vector<std::string>& ChildProgramsRun() const { return childPrograms_; }
+  int ScreenClears() const { return screenClears_; }
   void AdvanceMicros(uint64_t micros);
   uint64_t IdleCalls() const { return idleCalls_; }
 
@@ -62,9 +72,14 @@ class FakeHost : public Host {
   void WriteStdout(std::string_view text) override { output_.append(text); }
   bool ReadLine(const char* prompt, char* buffer, size_t capacity, LineUse use) override;
   bool StdinIsTerminal() override { return isTerminal_; }
-  std::FILE* OpenFile(const std::string& name, const char* mode,
-                      FileOpenStatus& status) override;
+  std::FILE* OpenFile(const std::string& name, const char* mode, FileOpenStatus& status) override;
   std::optional<std::string> GetEnv(const char* name) override;
+  // Directories are the real file system's (tests use temporary folders).
+  FileOpenStatus ChangeDirectory(const std::string& path) override;
+  std::string CurrentDirectory() override;
+  DirectoryListing FindEntries(const std::string& pattern) override;
+  ChildResult RunChildProgram(const std::string& program) override;
+  void ClearScreen() override { ++screenClears_; }
   std::unique_ptr<SerialDevice> OpenSerialDevice(const std::string& path,
                                                  std::string& error) override;
   bool IsRealUart(const std::string& path) override;
@@ -89,6 +104,9 @@ class FakeHost : public Host {
   std::string output_;
   std::map<std::string, std::string> env_;
   std::vector<TimedDevice*> devices_;
+  ChildResult childResult_{true, 0, 0};
+  std::vector<std::string> childPrograms_;
+  int screenClears_ = 0;
 };
 
 }  // namespace zav

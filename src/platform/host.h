@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/serial_device.h"
 
@@ -54,9 +55,30 @@ struct FileOpenStatus {
   bool critical = false;  // a device-level failure (EIO, ENOSPC, EROFS, ...)
 };
 
+// One entry that a directory search found.
+struct DirectoryEntry {
+  std::string name;  // as the file system gives it
+  bool isDirectory = false;
+};
+
+// What a directory search found, in the order a find-first/find-next walk
+// gives it; `status` is what went wrong after the last entry (error 0: the
+// walk came to its end).
+struct DirectoryListing {
+  std::vector<DirectoryEntry> entries;
+  FileOpenStatus status;
+};
+
+// How a child program went.
+struct ChildResult {
+  bool started = false;  // false: it could not be run; `error` says why
+  int error = 0;         // errno of the failure to start
+  int exitStatus = 0;    // its exit code, or 128 + the signal that ended it
+};
+
 struct LocalDateTime {
-  int year, month, day;                        // 1998, 1-12, 1-31
-  int hour, minute, second, hundredths;        // 0-23, 0-59, 0-59, 0-99
+  int year, month, day;                  // 1998, 1-12, 1-31
+  int hour, minute, second, hundredths;  // 0-23, 0-59, 0-59, 0-99
 };
 
 // What a line read is for: only command lines go into the line-editing
@@ -114,6 +136,25 @@ class Host {
   virtual std::FILE* OpenFile(const std::string& name, const char* mode,
                               FileOpenStatus& status) = 0;
   virtual std::optional<std::string> GetEnv(const char* name) = 0;
+
+  // --- directories (DOS paths: "\" or "/" separators, a leading "x:" ignored) ---
+  // Changes the current directory; error 0 on success.
+  virtual FileOpenStatus ChangeDirectory(const std::string& path) = 0;
+  // The current directory as a full path ("" when it cannot be read).
+  virtual std::string CurrentDirectory() = 0;
+  // The entries matching a DOS wildcard pattern in one directory (see
+  // platform/directory_access.h): hidden names are left out, "." and ".."
+  // are listed by every directory but the root.
+  virtual DirectoryListing FindEntries(const std::string& pattern) = 0;
+
+  // --- child program and screen ---
+  // Runs `program` (a path, or a name looked up in PATH) with no arguments
+  // and this program's environment, and blocks until it ends. The terminal
+  // is in its original mode meanwhile, and ctrl-C goes to the child alone.
+  virtual ChildResult RunChildProgram(const std::string& program) = 0;
+  // Blanks the whole screen and homes the cursor; nothing when standard
+  // output is not a terminal.
+  virtual void ClearScreen() = 0;
 
   // --- serial devices ---
   // Opens a character device (a UART, a USB adapter, a pty). nullptr with

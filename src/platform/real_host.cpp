@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/child_program.h"
+#include "platform/directory_access.h"
 #include "platform/file_access.h"
 #include "platform/local_clock.h"
 #include "platform/tick_clock.h"
@@ -262,6 +264,32 @@ std::optional<std::string> RealHost::GetEnv(const char* name) {
   const char* value = std::getenv(name);
   if (!value) return std::nullopt;
   return std::string(value);
+}
+
+FileOpenStatus RealHost::ChangeDirectory(const std::string& path) {
+  return ChangeDirectoryTo(path);
+}
+
+std::string RealHost::CurrentDirectory() {
+  return CurrentDirectoryPath();
+}
+
+DirectoryListing RealHost::FindEntries(const std::string& pattern) {
+  return FindDirectoryEntries(pattern);
+}
+
+ChildResult RealHost::RunChildProgram(const std::string& program) {
+  std::fflush(stdout);
+  terminal_.RestoreOriginal();
+  ChildResult result = SpawnAndWait(program);
+  terminal_.Reapply();
+  return result;
+}
+
+void RealHost::ClearScreen() {
+  // Escape sequences would only litter a file or a pipe.
+  if (::isatty(options_.outputFd) != 1) return;
+  WriteStdout("\x1b[H\x1b[2J");
 }
 
 std::unique_ptr<SerialDevice> RealHost::OpenSerialDevice(const std::string& path,

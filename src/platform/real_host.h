@@ -81,6 +81,12 @@ class RealHost final : public Host {
   bool StdinIsTerminal() override { return terminal_.IsTerminal(); }
   std::FILE* OpenFile(const std::string& name, const char* mode, FileOpenStatus& status) override;
   std::optional<std::string> GetEnv(const char* name) override;
+  FileOpenStatus ChangeDirectory(const std::string& path) override;
+  std::string CurrentDirectory() override;
+  DirectoryListing FindEntries(const std::string& pattern) override;
+  // The terminal goes back to its original settings while the child runs.
+  ChildResult RunChildProgram(const std::string& program) override;
+  void ClearScreen() override;
   std::unique_ptr<SerialDevice> OpenSerialDevice(const std::string& path,
                                                  std::string& error) override;
   bool IsRealUart(const std::string& path) override;
