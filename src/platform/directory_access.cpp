@@ -38,12 +38,19 @@ bool IsRoot(const std::string& directory) {
   return ::realpath(directory.c_str(), resolved) != nullptr && std::string(resolved) == "/";
 }
 
+std::string Lowered(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 // "." and ".." first, as DOS kept them at the head of a directory; the rest
-// by name, since this host's directory order means nothing to the user.
+// by name regardless of case, since this host's directory order means
+// nothing to the user.
 bool ListedBefore(const DirectoryEntry& a, const DirectoryEntry& b) {
   auto rank = [](const std::string& name) { return name == "." ? 0 : name == ".." ? 1 : 2; };
   if (rank(a.name) != rank(b.name)) return rank(a.name) < rank(b.name);
-  return a.name < b.name;
+  std::string lowerA = Lowered(a.name), lowerB = Lowered(b.name);
+  return lowerA != lowerB ? lowerA < lowerB : a.name < b.name;
 }
 
 bool IsHidden(const std::string& name) {
