@@ -10,6 +10,7 @@
 #include <array>
 
 #include "app/exit_command.h"
+#include "dosutil/dos_utilities.h"
 #include "image/crc_command.h"
 #include "image/edit_command.h"
 #include "image/load_verify_commands.h"
@@ -180,15 +181,15 @@ constexpr char kRangeSyntax[] = "[from_address [to_address]] [>file_name]";
 // clang-format off
 constexpr std::array<CommandEntry, 53> kCommandTable = {{
     {"capture",   0,  2,  -1, PM,    NotBuiltCommand, "[ON | OFF]", kHelpCapture},
-    {"cd",        2,  2,  -1, CM,    NotBuiltCommand, "[path]", kHelpCd},
+    {"cd",        2,  2,  -1, CM,    CdCommand,       "[path]", kHelpCd},
     {"cls",       3,  2,   0, CM,    NotBuiltCommand, "", kHelpCls},
     {"com",       4,  2,   1, CM,    ComCommand,      "1 | 2 | 3 | 4", kHelpCom},
     {"crc",       1,  1,  -2, PDTCM, CrcCommand,      "[from_address [to_address]]", kHelpCrc},
     {"debug",     5,  2,   0, PM,    NotBuiltCommand, "", kHelpDebug},
-    {"dir",       6,  3,  -1, CM,    NotBuiltCommand, "[path]", kHelpDir},
+    {"dir",       6,  3,  -1, CM,    DirCommand,      "[path]", kHelpDir},
     {"display",   7,  3,  -4, PDTCM, DisplayCommand,  kRangeSyntax, kHelpDisplay},
     {"do",        8,  2,   1, CM,    DoCommand,       "script_name", kHelpDo},
-    {"dos",       9,  3,   0, CM,    NotBuiltCommand, "", kHelpDos},
+    {"dos",       9,  3,   0, CM,    DosCommand,      "", kHelpDos},
     {"dtr",      10,  2,  -1, PCM,   DtrCommand,      "[ON | OFF]", kHelpDtr},
     {"dump",     11,  1,  -4, PDTCM, DumpCommand,     kRangeSyntax, kHelpDump},
     {"echo",     12,  2, -33, PCM,   EchoCommand,     "data", kHelpEcho},
@@ -225,7 +226,7 @@ constexpr std::array<CommandEntry, 53> kCommandTable = {{
     {"status",   43,  1,   0, PDTCM, StatusCommand,   "", kHelpStatus},
     {"term",     44,  1,   0, PC,    NotBuiltCommand, "", kHelpTerm},
     {"time",     45,  2,   1, PDTCM, TimeCommand,     "(SET | READ | ON | OFF)", kHelpTime},
-    {"type",     46,  2,   1, CM,    NotBuiltCommand, "file_name", kHelpType},
+    {"type",     46,  2,   1, CM,    TypeCommand,     "file_name", kHelpType},
     {"unasm",    47,  1,  -4, PDTCM, UnasmCommand,    kRangeSyntax, kHelpUnasm},
     {"unlock",   48,  3,   0, PDTCM, UnlockCommand,   "", kHelpUnlock},
     {"verify",   49,  1,   1, PDTCM, VerifyCommand,   "file_name", kHelpVerify},

@@ -51,9 +51,12 @@ int16_t DosCommand(Zav& zav) {
   zav.host.ClearScreen();
   ConsoleWrite(zav, "Type EXIT to return to ZV.\n");
   ChildResult result = zav.host.RunChildProgram(*program);
-  if (!result.started || result.exitStatus != 0) {
-    // The error number says why a shell could not run; one that ran and
-    // failed has none, and its exit status says more than a stale one.
+  // A shell left with EXIT ends with the status of the last command typed in
+  // it, so a non-zero code says nothing about the shell itself: only a shell
+  // that could not run, or did not end by itself, counts as failed.
+  if (!result.started || result.killed) {
+    // The error number says why a shell could not run; one that was killed
+    // has none, and its status (128 + the signal) says more than a stale one.
     ConsolePrintf(zav, "error on spawn: %d\n", result.started ? result.exitStatus : result.error);
     return 0;
   }

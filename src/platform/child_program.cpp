@@ -55,7 +55,10 @@ ChildResult ResultOf(int status) {
   ChildResult result;
   result.started = true;
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) result.exitStatus = 128 + WTERMSIG(status);
+  if (WIFSIGNALED(status)) {
+    result.exitStatus = 128 + WTERMSIG(status);
+    result.killed = true;
+  }
   return result;
 }
 
@@ -80,6 +83,7 @@ ChildResult SpawnAndWait(const std::string& program) {
       lost.started = true;
       lost.error = errno;
       lost.exitStatus = -1;
+      lost.killed = true;
       return lost;
     }
   }

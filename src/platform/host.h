@@ -74,6 +74,7 @@ struct ChildResult {
   bool started = false;  // false: it could not be run; `error` says why
   int error = 0;         // errno of the failure to start
   int exitStatus = 0;    // its exit code, or 128 + the signal that ended it
+  bool killed = false;   // it did not end by itself (a signal, or lost track of)
 };
 
 struct LocalDateTime {

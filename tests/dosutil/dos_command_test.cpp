@@ -30,6 +30,14 @@ TEST_F(DosCommandTest, RunsTheShellThenSetsThePortUpAgainAndWelcomesBack) {
   EXPECT_EQ(SetUps("/dev/com2"), setUps + 1);
   EXPECT_EQ(zav.port.number, 2);
   EXPECT_EQ(host.ScreenClears(), 2);  // before the shell, and CLS after it
+
+  // EXIT after a failed command leaves the shell with that command's status:
+  // the shell still ended normally.
+  host.ScriptChildResult(ChildResult{true, 0, 3, false});
+  host.TakeOutput();
+  EXPECT_EQ(Run(DosCommand, "dos"), 1);
+  EXPECT_EQ(host.TakeOutput(), "Type EXIT to return to ZV.\nWelcome back to ZAV.\n");
+  EXPECT_EQ(SetUps("/dev/com2"), setUps + 2);
 }
 
 TEST_F(DosCommandTest, TheShellIsComspecElseShellElseBinSh) {
@@ -59,8 +67,7 @@ TEST_F(DosCommandTest, AShellThatCannotRunOrFailsIsReportedAndThePortLeftAlone) 
   };
   const FailCase cases[] = {
       {{false, ENOENT, 0}, "error on spawn: 2\n"},
-      {{true, 0, 3}, "error on spawn: 3\n"},
-      {{true, 0, 128 + 9}, "error on spawn: 137\n"},
+      {{true, 0, 128 + 9, true}, "error on spawn: 137\n"},
   };
   ASSERT_EQ(Run(ComCommand, "com 1"), 1);
   const int setUps = SetUps("/dev/com1");
