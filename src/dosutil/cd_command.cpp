@@ -6,8 +6,9 @@ namespace zav {
 int16_t CdCommand(Zav& zav) {
   if (zav.args.count == 1) {
     FileOpenStatus status = zav.host.ChangeDirectory(zav.args.Arg(1));
+    // A device that failed is reported as such below, not as a bad path.
     if (status.critical) zav.shell.criticalError = 1;
-    if (status.error != 0) ConsoleWrite(zav, "  Path not found.\n");
+    if (status.error != 0 && zav.shell.criticalError != 1) ConsoleWrite(zav, "  Path not found.\n");
     if (zav.shell.criticalError == 1) {
       ConsoleWrite(zav, "  Unable to change directory.\n");
       zav.shell.criticalError = 0;

@@ -30,7 +30,10 @@ bool TakeAsDirectory(const std::string& argument) {
 DirectoryListing Search(Zav& zav) {
   std::string argument = zav.args.count == 0 ? "*.*" : zav.args.Arg(1);
   DirectoryListing listing = zav.host.FindEntries(argument);
-  if (IsPattern(argument) || listing.status.critical) return listing;
+  if (IsPattern(argument)) return listing;
+  // Only the first entry counts here (a find-first); a failure after it
+  // belongs to no search of this command.
+  if (listing.entries.empty() && listing.status.critical) return listing;
   bool directory =
       listing.entries.empty() ? TakeAsDirectory(argument) : listing.entries.front().isDirectory;
   return zav.host.FindEntries(argument + (directory ? "\\*.*" : ".*"));

@@ -59,7 +59,7 @@ TEST_F(CdDirTest, CdChangesDirectoryOrSaysThePathWasNotFound) {
 TEST_F(CdDirTest, CdReportsACriticalErrorAndClearsIt) {
   host.directoryChanger = [](const std::string&) { return FileOpenStatus{EIO, true}; };
   EXPECT_EQ(Run(CdCommand, "cd a:\\"), 0);
-  EXPECT_EQ(host.TakeOutput(), "  Path not found.\n  Unable to change directory.\n");
+  EXPECT_EQ(host.TakeOutput(), "  Unable to change directory.\n");
   EXPECT_EQ(zav.shell.criticalError, 0);
 }
 
@@ -112,6 +112,17 @@ TEST_F(CdDirTest, DirReportsCriticalErrorsOnTheFirstAndALaterSearch) {
   EXPECT_EQ(Run(DirCommand, "dir *.*"), 0);
   EXPECT_EQ(host.TakeOutput(),
             "  " + Column("one") + Column("two\\") + "\n  Error while reading directory.\n");
+  EXPECT_EQ(zav.shell.criticalError, 0);
+
+  // A name that is no pattern is looked up with one find-first: what went
+  // wrong after its first entry belongs to no search DIR made, and the
+  // directory's own listing follows.
+  host.directoryFinder = [](const std::string& pattern) {
+    if (pattern == "sub") return DirectoryListing{{{"sub", true}}, FileOpenStatus{EIO, true}};
+    return DirectoryListing{{{"inner.txt", false}}, FileOpenStatus{}};
+  };
+  EXPECT_EQ(Run(DirCommand, "dir sub"), 1);
+  EXPECT_EQ(host.TakeOutput(), "  " + Column("inner.txt") + "\n   1 File(s)\n");
   EXPECT_EQ(zav.shell.criticalError, 0);
 }
 
