@@ -12,21 +12,30 @@ namespace zav {
 
 namespace {
 
-// Ignores SIGINT for its lifetime, then puts the previous disposition back.
+// Ignores SIGINT and SIGQUIT for its lifetime, then puts the previous
+// dispositions back. While the child runs the terminal is in its own mode,
+// so ctrl-C and ctrl-\ raise these signals here too unless the child took
+// the terminal for a process group of its own; ctrl-\ would otherwise end
+// this program with a core dump.
 class IgnoredInterrupt {
  public:
   IgnoredInterrupt() {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGINT, &ignore, &previous_);
+    ::sigaction(SIGINT, &ignore, &previousInt_);
+    ::sigaction(SIGQUIT, &ignore, &previousQuit_);
   }
-  ~IgnoredInterrupt() { ::sigaction(SIGINT, &previous_, nullptr); }
+  ~IgnoredInterrupt() {
+    ::sigaction(SIGQUIT, &previousQuit_, nullptr);
+    ::sigaction(SIGINT, &previousInt_, nullptr);
+  }
   IgnoredInterrupt(const IgnoredInterrupt&) = delete;
   IgnoredInterrupt& operator=(const IgnoredInterrupt&) = delete;
 
  private:
-  struct sigaction previous_ {};
+  struct sigaction previousInt_ {};
+  struct sigaction previousQuit_ {};
 };
 
 class SpawnAttributes {

@@ -1,6 +1,7 @@
 #include "platform/directory_access.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -101,6 +102,29 @@ TEST(ChildProgramTest, ReportsTheExitStatusOrWhyTheProgramCouldNotRun) {
   ChildResult missing = SpawnAndWait("/nonexistent/zav-shell");
   EXPECT_FALSE(missing.started);
   EXPECT_EQ(missing.error, ENOENT);
+}
+
+// The signals a child raised at this process while it ran, had they come through.
+volatile sig_atomic_t quitsReceived = 0;
+
+TEST_F(DirectoryAccessTest, InterruptAndQuitFromTheTerminalAreTheChildsAlone) {
+  // A child that cannot take the terminal for itself leaves this process in
+  // the group that ctrl-C and ctrl-\ signal; here the child sends them itself.
+  std::ofstream("signals") << "#!/bin/sh\nkill -INT $PPID\nkill -QUIT $PPID\nexit 0\n";
+  fs::permissions("signals", fs::perms::owner_all);
+  struct sigaction count {
+  }, previous{};
+  count.sa_handler = [](int) { quitsReceived = quitsReceived + 1; };
+  sigemptyset(&count.sa_mask);
+  ::sigaction(SIGQUIT, &count, &previous);
+  quitsReceived = 0;
+  ChildResult result = SpawnAndWait((root_ / "signals").string());
+  struct sigaction after {};
+  ::sigaction(SIGQUIT, &previous, &after);
+  EXPECT_TRUE(result.started);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(quitsReceived, 0);
+  EXPECT_EQ(after.sa_handler, count.sa_handler);  // put back afterwards
 }
 
 }  // namespace
