@@ -87,6 +87,9 @@ std::FILE* OpenFileResolved(const std::string& name, const char* mode, FileOpenS
   for (const char* m = mode; *m; ++m) {
     if (*m != 't') stdioMode += *m;
   }
+  // Close-on-exec: a shell started by the DOS command must not inherit the
+  // log or a file being read.
+  stdioMode += 'e';
   std::FILE* file = std::fopen(ResolvePathIgnoringCase(name).c_str(), stdioMode.c_str());
   if (!file) {
     status.error = errno;
@@ -111,8 +114,12 @@ bool ReadTextLine(std::FILE* file, char* buffer, size_t capacity) {
     int c = std::fgetc(file);
     if (c == EOF) break;
     if (c == 0x1A) {
-      // DOS text mode: ^Z ends the file; later reads see the end too.
-      std::fseek(file, 0, SEEK_END);
+      // DOS text mode: ^Z ends the file; later reads see the end too. A
+      // stream that cannot seek (a pipe) is read to its end instead.
+      if (std::fseek(file, 0, SEEK_END) != 0) {
+        while (std::fgetc(file) != EOF) {
+        }
+      }
       break;
     }
     if (c == '\r') continue;

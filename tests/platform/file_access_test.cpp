@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -84,6 +87,12 @@ TEST_F(FileAccessTest, OpenFindsTheFileAndCreatesInTheMatchedFolder) {
   std::fclose(out);
   EXPECT_TRUE(fs::exists("Out/dump.hex"));
   EXPECT_FALSE(fs::exists("out"));
+
+  // Files do not leak into a child program.
+  std::FILE* log = OpenFileResolved("run.log", "w+t", status);
+  ASSERT_NE(log, nullptr);
+  EXPECT_NE(::fcntl(::fileno(log), F_GETFD) & FD_CLOEXEC, 0);
+  std::fclose(log);
 }
 
 TEST_F(FileAccessTest, FailuresTellOrdinaryFromCritical) {
@@ -118,6 +127,14 @@ TEST_F(FileAccessTest, TextLinesDropCarriageReturnsAndEndAtCtrlZ) {
   // The end stays the end.
   EXPECT_FALSE(ReadTextLine(file, line, sizeof line));
   std::fclose(file);
+
+  // Also on a stream that cannot seek.
+  std::FILE* pipe = ::popen("printf 'a\\n\\032b\\nc\\n'", "r");
+  ASSERT_NE(pipe, nullptr);
+  lines.clear();
+  while (ReadTextLine(pipe, line, sizeof line)) lines.push_back(line);
+  EXPECT_EQ(lines, (std::vector<std::string>{"a\n"}));
+  ::pclose(pipe);
 }
 
 TEST_F(FileAccessTest, LongTextLinesComeInPieces) {
