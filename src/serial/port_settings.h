@@ -34,9 +34,9 @@ struct SerialPort {
   uint16_t base = 0;    // the base address the port map lists (3F8h, 2F8h, ...)
   uint16_t vector = 0;
   uint8_t irqMask = 0xFF;
-  uint8_t mcr = 0;       // modem-control bits: 01h DTR, 02h RTS, 04h OUT1, 08h OUT2
+  uint8_t mcr = 0;  // modem-control bits: 01h DTR, 02h RTS, 04h OUT1, 08h OUT2
   uint16_t responseTimeoutTicks = 12;
-  std::string devicePath;               // what the port map named ("sim:...", "/dev/ttyUSB0")
+  std::string devicePath;                // what the port map named ("sim:...", "/dev/ttyUSB0")
   std::unique_ptr<SerialDevice> device;  // the open device
   // Devices of ports given back when COM selected another one, by port
   // number. They stay open until the program ends: this host raises DTR

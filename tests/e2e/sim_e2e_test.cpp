@@ -24,8 +24,7 @@ std::string ReadAll(std::FILE* pipe) {
 std::pair<std::string, int> RunZav(const std::string& environment, const std::string& input,
                                    const std::string& arguments = "") {
   std::string command = "cd '" + std::string(ZAV_SOURCE_DIR) + "' && printf '" + input +
-                        "' | env " + environment + " '" + ZAV_BINARY + "' " + arguments +
-                        " 2>&1";
+                        "' | env " + environment + " '" + ZAV_BINARY + "' " + arguments + " 2>&1";
   std::FILE* pipe = popen(command.c_str(), "r");
   EXPECT_NE(pipe, nullptr);
   std::string output = ReadAll(pipe);
