@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "shell/help_grid.h"
 #include "shell/main_loop.h"
 
 namespace {
@@ -40,23 +41,11 @@ std::string Zav() {
 
 constexpr char kHint[] = "Please select a COM port using the COM command\n";
 constexpr char kPrompt[] = "\nzav> ";
-constexpr char kGrid[] =
-    "   Available commands:"
-    "\n      CApture    DOS        Help       OVerride   RELoad     Unasm      "
-    "\n      CD         DTr        Include    Partition  REMark     UNLock     "
-    "\n      CLs        Dump       KEy        PEs        RUn        Verify     "
-    "\n      COm        ECho       Zav        PGmode     SEnd       WAit       "
-    "\n      Crc        EDit       Load       PRogram    SPeed      Write      "
-    "\n      DEbug      Exit       LOCk       PUt_port   Status     "
-    "\n      DIR        Fill       LOGOff     Quit       Term       "
-    "\n      DISplay    FResh      LOGTo      RAnge      TIme       "
-    "\n      DO         Get        Mcon       Read       TYpe       "
-    "\n   Use \"HELP command-name\" or \"HELP *\" for more information."
-    "\n   Only the CAPITAL letters of each command are required.";
 
 TEST(ShellEndToEnd, HelpThenExit) {
   RunResult run = RunCommand("printf 'help\\nexit\\n' | " + Zav() + " 2>/dev/null");
-  EXPECT_EQ(run.output, std::string(zav::kBanner) + kHint + kPrompt + kGrid + kPrompt);
+  EXPECT_EQ(run.output,
+            std::string(zav::kBanner) + kHint + kPrompt + zav::testing::kHelpGrid + kPrompt);
   EXPECT_EQ(run.status, 1);
 }
 

@@ -11,25 +11,15 @@
 #include <vector>
 
 #include "platform/child_program.h"
+#include "platform/temp_folder.h"
 
 namespace zav {
 namespace {
 
 namespace fs = std::filesystem;
 
-class DirectoryAccessTest : public ::testing::Test {
+class DirectoryAccessTest : public InTempFolder {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zav-dirs-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(root_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(root_);
-  }
   static void Touch(const fs::path& path) { std::ofstream(path) << "x"; }
   static std::vector<std::string> Names(const DirectoryListing& listing) {
     std::vector<std::string> names;
@@ -38,9 +28,6 @@ class DirectoryAccessTest : public ::testing::Test {
     }
     return names;
   }
-
-  fs::path root_;
-  fs::path previous_;
 };
 
 TEST(DosPathTest, BackslashesSeparateAndADriveLetterNamesTheOneFileSystem) {

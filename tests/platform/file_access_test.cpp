@@ -11,26 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/temp_folder.h"
+
 namespace zav {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder for each test, removed afterwards; paths are given relative
-// to it by changing into it, as the program works relative to its directory.
-class FileAccessTest : public ::testing::Test {
+class FileAccessTest : public InTempFolder {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "zav-files-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    previous_ = fs::current_path();
-    fs::current_path(root_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(root_);
-  }
   static void Write(const fs::path& path, const std::string& content) {
     fs::create_directories(path.parent_path().empty() ? "." : path.parent_path());
     std::ofstream(path, std::ios::binary) << content;
@@ -40,9 +29,6 @@ class FileAccessTest : public ::testing::Test {
     for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
     return text;
   }
-
-  fs::path root_;
-  fs::path previous_;
 };
 
 TEST_F(FileAccessTest, NamesResolveWithoutRegardToCase) {

@@ -1,28 +1,15 @@
 #include <string>
 
 #include "shell/help_command.h"
+#include "shell/help_grid.h"
 #include "shell_fixture.h"
 
 namespace zav::testing {
 namespace {
 
-constexpr char kGrid[] =
-    "   Available commands:"
-    "\n      CApture    DOS        Help       OVerride   RELoad     Unasm      "
-    "\n      CD         DTr        Include    Partition  REMark     UNLock     "
-    "\n      CLs        Dump       KEy        PEs        RUn        Verify     "
-    "\n      COm        ECho       Zav        PGmode     SEnd       WAit       "
-    "\n      Crc        EDit       Load       PRogram    SPeed      Write      "
-    "\n      DEbug      Exit       LOCk       PUt_port   Status     "
-    "\n      DIR        Fill       LOGOff     Quit       Term       "
-    "\n      DISplay    FResh      LOGTo      RAnge      TIme       "
-    "\n      DO         Get        Mcon       Read       TYpe       "
-    "\n   Use \"HELP command-name\" or \"HELP *\" for more information."
-    "\n   Only the CAPITAL letters of each command are required.";
-
 TEST_F(ShellTest, HelpListsFiftyNamesInNineLines) {
   EXPECT_EQ(Dispatch("help\n"), 1);
-  EXPECT_EQ(Output(), kGrid);
+  EXPECT_EQ(Output(), kHelpGrid);
 }
 
 TEST_F(ShellTest, HelpWithANameShowsTheEntryWrappedAfterFiftyFiveCharacters) {
