@@ -3,7 +3,7 @@
 
 #include <span>
 
-#include "shell/command_entry.h"
+#include "context/command_entry.h"
 
 namespace zav {
 

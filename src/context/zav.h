@@ -19,15 +19,15 @@
 #include <span>
 #include <string>
 
-#include "image/record_buffer.h"
+#include "context/record_buffer.h"
 #include "platform/host.h"
-#include "serial/port_settings.h"
-#include "serial/receive_ring.h"
-#include "serial/tick_timer.h"
-#include "shell/argument_list.h"
-#include "shell/command_entry.h"
-#include "shell/shell_state.h"
-#include "target/target_info.h"
+#include "context/port_settings.h"
+#include "context/receive_ring.h"
+#include "context/tick_timer.h"
+#include "context/argument_list.h"
+#include "context/command_entry.h"
+#include "context/shell_state.h"
+#include "context/target_info.h"
 
 namespace zav {
 

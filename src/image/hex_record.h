@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <span>
 
-#include "image/record_buffer.h"
+#include "context/record_buffer.h"
 
 namespace zav {
 

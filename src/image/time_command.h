@@ -21,7 +21,7 @@
 #include <string>
 
 #include "context/zav.h"
-#include "image/record_buffer.h"
+#include "context/record_buffer.h"
 #include "platform/host.h"
 
 namespace zav {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "target/target_info.h"
+#include "context/target_info.h"
 
 namespace zav {
 
