@@ -21,9 +21,9 @@
 #include "image/hex_record.h"
 #include "image/load_verify_commands.h"
 #include "image/readout_commands.h"
-#include "platform/fake_host.h"
 #include "serial/serial_driver.h"
 #include "shell/arguments.h"
+#include "support/fake_host.h"
 #include "target/target_preparation.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/fake_host.h"
 #include "platform/tty_serial_device.h"
 #include "serial/serial_driver.h"
+#include "support/fake_host.h"
 
 namespace {
 

@@ -4,36 +4,26 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "serial/serial_fixture.h"
+#include "support/temp_folder.h"
 
 namespace zav::testing {
 
 class DosUtilitiesTest : public RecordedPortsTest {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zav-dos-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(root);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(root);
-  }
   static void Write(const std::filesystem::path& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
   }
 
-  std::filesystem::path root;
+  TempFolder folder;
+  const std::filesystem::path& root = folder.Root();
 
  private:
-  std::filesystem::path previous_;
+  WorkingFolder inside_{root};
 };
 
 // `name` in a DIR column: padded with blanks to 15 characters.

@@ -2,13 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 
 #include "shell/help_grid.h"
 #include "shell/main_loop.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -58,24 +56,20 @@ TEST(ShellEndToEnd, EndOfInputWithoutExitEndsWithStatusOne) {
 }
 
 TEST(ShellEndToEnd, ScriptNamedOnTheCommandLineRunsFirstWithItsLog) {
-  auto folder = std::filesystem::temp_directory_path() /
-                ("zav_e2e_" + std::to_string(std::random_device{}()));
-  std::filesystem::create_directories(folder);
-  std::string log = (folder / "run.log").string();
-  std::ofstream(folder / "Start.Zav") << "rem set up\nlogto " << log << "\n";
+  zav::testing::TempFolder folder;
+  std::string log = folder.PathOf("run.log");
+  folder.Write("Start.Zav", "rem set up\nlogto " + log + "\n");
   // The name is found whatever its case, as on DOS.
-  RunResult run =
-      RunCommand("cd '" + folder.string() + "' && printf 'Help Xyz\\nkey 1234\\nquit\\n' | " +
-                 Zav() + " start.zav 2>/dev/null");
+  RunResult run = RunCommand("cd '" + folder.Root().string() +
+                             "' && printf 'Help Xyz\\nkey 1234\\nquit\\n' | " + Zav() +
+                             " start.zav 2>/dev/null");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.output, std::string(zav::kBanner) + "\nrem set up\n\n" + "\nlogto " + log + "\n\n" +
                             kPrompt + "   Unknown Command - Try Again   No such command as: xyz" +
                             kPrompt + "   A com port must be connected first.  Use COM command." +
                             kPrompt);
-  std::ifstream in(log);
-  std::string logged((std::istreambuf_iterator<char>(in)), {});
-  EXPECT_EQ(logged, "help xyz\n\nquit\n\n");  // a refused command is not logged
-  std::filesystem::remove_all(folder);
+  // A refused command is not logged.
+  EXPECT_EQ(zav::testing::ReadWholeFile(log), "help xyz\n\nquit\n\n");
 }
 
 TEST(ShellEndToEnd, UsageNamesTheScriptAndThePortMap) {

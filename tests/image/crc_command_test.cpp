@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "target/scripted_peer.h"
-#include "target/sim_target_fixture.h"
+#include "support/scripted_peer.h"
+#include "support/sim_part_fixture.h"
 
 namespace zav {
 namespace {
@@ -14,7 +14,7 @@ using testing::Lines;
 
 constexpr int16_t kCrc = 4;  // command table position
 
-class CrcCommandTest : public testing::SimTargetTest {};
+class CrcCommandTest : public testing::SimPartTest {};
 
 TEST_F(CrcCommandTest, ShowsThePartsCrc) {
   Open("model=1");  // rangeEnd 3FFF

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "image/load_verify_commands.h"
-#include "image_sim_fixture.h"
+#include "support/sim_part_fixture.h"
 
 namespace zav::testing {
 namespace {
 
-class LoadVerifyTest : public ImageSimTest {
+class LoadVerifyTest : public SimPartTest {
  protected:
   std::string Example() const { return std::string(ZAV_SOURCE_DIR) + "/examples/hello.hex"; }
   // The "D" requests sent since the last look.
@@ -26,7 +26,7 @@ class LoadVerifyTest : public ImageSimTest {
 TEST_F(LoadVerifyTest, TheExampleLoadsAndVerifies) {
   Open();
   const std::string hex = Example();
-  ASSERT_EQ(Run("load " + hex, LoadCommand), 1);
+  ASSERT_EQ(RunForgettingPreparation("load " + hex, LoadCommand), 1);
   EXPECT_EQ(host.TakeOutput(), "");
   Lines expected{"L"};
   for (const std::string& line : SplitLines(ReadPath(hex))) expected.push_back(line);
@@ -34,7 +34,7 @@ TEST_F(LoadVerifyTest, TheExampleLoadsAndVerifies) {
   EXPECT_EQ(Memory(0x0000, 3), (Bytes{0x02, 0x00, 0x06}));
   EXPECT_EQ(Memory(0x00D5, 5), (Bytes{'H', 'E', 'L', 'L', 'O'}));
 
-  ASSERT_EQ(Run("verify " + hex, VerifyCommand), 1);
+  ASSERT_EQ(RunForgettingPreparation("verify " + hex, VerifyCommand), 1);
   EXPECT_EQ(host.TakeOutput(), "   No Verification errors");
   const Lines requests = Requests();
   ASSERT_EQ(requests.size(), 21u);  // one per data record
@@ -53,7 +53,7 @@ TEST_F(LoadVerifyTest, LoadSendsItsOwnFormattingOfEveryRecordAndReportsBadLines)
                                     "xyz\n"                //
                                     ":00000001FF\n"        //
                                     ":0100500099FF\n");    // after the end: not used
-  EXPECT_EQ(Run("load " + hex, LoadCommand), 1);
+  EXPECT_EQ(RunForgettingPreparation("load " + hex, LoadCommand), 1);
   EXPECT_EQ(host.TakeOutput(), "   Bad data in line 3:<hello>\n   Bad data in line 6:<xyz>\n");
   EXPECT_EQ(wire->TakeLines(),
             (Lines{"L", ":0300300002337A1E", ":020100001234B7", ":01004000556A", ":00000001FF"}));
@@ -62,7 +62,7 @@ TEST_F(LoadVerifyTest, LoadSendsItsOwnFormattingOfEveryRecordAndReportsBadLines)
   EXPECT_EQ(Memory(0x0040, 1), (Bytes{0x55}));
   EXPECT_EQ(Memory(0x0050, 1), (Bytes{0x00}));
 
-  EXPECT_EQ(Run("verify " + hex, VerifyCommand), 1);
+  EXPECT_EQ(RunForgettingPreparation("verify " + hex, VerifyCommand), 1);
   EXPECT_EQ(host.TakeOutput(),
             // A blank line keeps its newline here, and a newline is no record.
             "Line 3 is not an Intel Hex Record.\nLine 4 is not an Intel Hex Record.\n"
@@ -84,10 +84,10 @@ TEST_F(LoadVerifyTest, FileEndsWithoutEndRecordOrNewline) {
   for (const auto& c : cases) {
     Open();
     const std::string hex = WriteFile("open.hex", c.text);
-    EXPECT_EQ(Run("load " + hex, LoadCommand), 1) << c.text;
+    EXPECT_EQ(RunForgettingPreparation("load " + hex, LoadCommand), 1) << c.text;
     EXPECT_EQ(host.TakeOutput(), "") << c.text;
     EXPECT_EQ(wire->TakeLines(), c.sent) << c.text;
-    EXPECT_EQ(Run("verify " + hex, VerifyCommand), 1) << c.text;
+    EXPECT_EQ(RunForgettingPreparation("verify " + hex, VerifyCommand), 1) << c.text;
     EXPECT_EQ(host.TakeOutput(), "   No Verification errors") << c.text;
   }
 }
@@ -99,13 +99,13 @@ TEST_F(LoadVerifyTest, LongRecordIsLoadedButNotVerified) {
   const std::string hex =
       WriteFile("long.hex", RecordLine(0x0030, {1, 2, 3}) + "\n" + RecordLine(0x0100, forty) +
                                 "\n" + RecordLine(0x0200, {9}) + "\n:00000001FF\n");
-  EXPECT_EQ(Run("load " + hex, LoadCommand), 1);
+  EXPECT_EQ(RunForgettingPreparation("load " + hex, LoadCommand), 1);
   EXPECT_EQ(wire->TakeLines(), (Lines{"L", RecordLine(0x0030, {1, 2, 3}), RecordLine(0x0100, forty),
                                       RecordLine(0x0200, {9}), ":00000001FF"}));
   EXPECT_EQ(Memory(0x0100, 40), forty);
   Poke(0x0200, {0x77});  // behind the long record: never compared
 
-  EXPECT_EQ(Run("verify " + hex, VerifyCommand), 1);
+  EXPECT_EQ(RunForgettingPreparation("verify " + hex, VerifyCommand), 1);
   EXPECT_EQ(host.TakeOutput(),
             "   Line 2 has more than 32 data bytes.  Unable to process it.\n"
             "   No Verification errors");
@@ -115,7 +115,7 @@ TEST_F(LoadVerifyTest, LongRecordIsLoadedButNotVerified) {
 TEST_F(LoadVerifyTest, LoadErrorsReportedByTheLoader) {
   Open("loaderror");
   const std::string hex = WriteFile("a.hex", RecordLine(0x0030, {1, 2, 3}) + "\n");
-  EXPECT_EQ(Run("load " + hex, LoadCommand), 0);
+  EXPECT_EQ(RunForgettingPreparation("load " + hex, LoadCommand), 0);
   EXPECT_EQ(host.TakeOutput(), "   Errors during Loading.");
 }
 
@@ -150,25 +150,25 @@ TEST_F(LoadVerifyTest, FilesThatCannotBeOpenedOrRead) {
   Open();
   const std::string missing = PathOf("missing.hex");
   for (CommandHandler handler : {LoadCommand, VerifyCommand}) {
-    EXPECT_EQ(Run("load " + missing, handler), 0);
+    EXPECT_EQ(RunForgettingPreparation("load " + missing, handler), 0);
     EXPECT_EQ(host.TakeOutput(), "   Unable to open file: " + missing + "\n");
   }
   EXPECT_EQ(wire->TakeLines(), Lines{});
 
   // Reading from the start of a process's memory fails with an I/O error.
-  EXPECT_EQ(Run("load /proc/self/mem", LoadCommand), 0);
+  EXPECT_EQ(RunForgettingPreparation("load /proc/self/mem", LoadCommand), 0);
   EXPECT_EQ(host.TakeOutput(), "   Unable to read file: /proc/self/mem\n");
   EXPECT_EQ(wire->TakeLines(), (Lines{"L", ":00000001FF"}));  // the loader leaves its load mode
-  EXPECT_EQ(Run("verify /proc/self/mem", VerifyCommand), 0);
+  EXPECT_EQ(RunForgettingPreparation("verify /proc/self/mem", VerifyCommand), 0);
   EXPECT_EQ(host.TakeOutput(), "   Unable to read file: /proc/self/mem\n");
 }
 
 TEST_F(LoadVerifyTest, VerifyListsEveryChangedByte) {
   Open();
-  ASSERT_EQ(Run("load " + Example(), LoadCommand), 1);
+  ASSERT_EQ(RunForgettingPreparation("load " + Example(), LoadCommand), 1);
   Poke(0x0004, {0x77});
   Poke(0x00D9, {'0'});  // "HELLO" -> "HELL0"
-  EXPECT_EQ(Run("verify " + Example(), VerifyCommand), 0);
+  EXPECT_EQ(RunForgettingPreparation("verify " + Example(), VerifyCommand), 0);
   EXPECT_EQ(host.TakeOutput(),
             "Address CmpVal MemVal\n"
             " 0004H   00H    77H\n"
@@ -177,11 +177,11 @@ TEST_F(LoadVerifyTest, VerifyListsEveryChangedByte) {
 
 TEST_F(LoadVerifyTest, SilentVerifyStopsAtTheFirstDifference) {
   Open();
-  ASSERT_EQ(Run("load " + Example(), LoadCommand), 1);
-  EXPECT_EQ(Run("perify " + Example(), VerifyCommand), 1);
+  ASSERT_EQ(RunForgettingPreparation("load " + Example(), LoadCommand), 1);
+  EXPECT_EQ(RunForgettingPreparation("perify " + Example(), VerifyCommand), 1);
   EXPECT_EQ(host.TakeOutput(), "");
   Poke(0x0004, {0x77});
-  EXPECT_EQ(Run("perify " + Example(), VerifyCommand), 0);
+  EXPECT_EQ(RunForgettingPreparation("perify " + Example(), VerifyCommand), 0);
   EXPECT_EQ(host.TakeOutput(), "");
   EXPECT_EQ(Requests().size(), 3u);  // the third record holds 0004h
 }
@@ -214,7 +214,7 @@ TEST_F(LoadVerifyTest, PauseAfterEveryTenthDifference) {
     const std::string hex = WriteFile("55.hex", RecordLine(0x0000, Bytes(16, 0x55)) + "\n" +
                                                     RecordLine(0x0010, Bytes(9, 0x55)) + "\n");
     host.QueueKeys(c.keys);
-    EXPECT_EQ(Run("verify " + hex, VerifyCommand), 0) << c.keys;
+    EXPECT_EQ(RunForgettingPreparation("verify " + hex, VerifyCommand), 0) << c.keys;
     EXPECT_EQ(host.TakeOutput(), c.output) << c.keys;
     EXPECT_EQ(Requests().size(), c.requests) << c.keys;
   }
@@ -223,12 +223,12 @@ TEST_F(LoadVerifyTest, PauseAfterEveryTenthDifference) {
 TEST_F(LoadVerifyTest, RecordsTheLoaderSendsInShorterLinesAreComparedInFull) {
   Open("record=8");
   const std::string hex = WriteFile("32.hex", RecordLine(0x0100, Bytes(32, 0x00)) + "\n");
-  EXPECT_EQ(Run("verify " + hex, VerifyCommand), 1);
+  EXPECT_EQ(RunForgettingPreparation("verify " + hex, VerifyCommand), 1);
   EXPECT_EQ(host.TakeOutput(), "   No Verification errors");
   EXPECT_EQ(Requests(), (Lines{"D 100 11F"}));
 
   Poke(0x011D, {0x42});  // in the fourth line of the answer
-  EXPECT_EQ(Run("verify " + hex, VerifyCommand), 0);
+  EXPECT_EQ(RunForgettingPreparation("verify " + hex, VerifyCommand), 0);
   EXPECT_EQ(host.TakeOutput(), "Address CmpVal MemVal\n 011DH   00H    42H\n");
 }
 
@@ -236,7 +236,7 @@ TEST_F(LoadVerifyTest, RecordWithoutBytesIsNotRequested) {
   Open();
   const std::string hex =
       WriteFile("empty.hex", ":00100000F0\n" + RecordLine(0x0030, {0, 0}) + "\n:00000001FF\n");
-  EXPECT_EQ(Run("verify " + hex, VerifyCommand), 1);
+  EXPECT_EQ(RunForgettingPreparation("verify " + hex, VerifyCommand), 1);
   EXPECT_EQ(host.TakeOutput(), "   No Verification errors");
   EXPECT_EQ(Requests(), (Lines{"D 30 31"}));
 }

@@ -9,7 +9,7 @@
 #include <array>
 
 #include "image/hex_record.h"
-#include "target/sim_target_fixture.h"
+#include "support/sim_part_fixture.h"
 
 namespace zav {
 namespace {
@@ -64,7 +64,7 @@ TEST(TimeRegisters, Lines) {
   EXPECT_EQ(FormatPcLine({2005, 1, 2, 3, 4, 5, 6}), "       PC: 1/2/5 03:04:05.6\n");
 }
 
-class TimeCommandTest : public testing::SimTargetTest {
+class TimeCommandTest : public testing::SimPartTest {
  protected:
   void SetUp() override {
     host.pinnedNow = kJuly4th;

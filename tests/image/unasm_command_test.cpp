@@ -5,21 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/sim_port.h"
 #include "image/hex_record.h"
 #include "image/memory_exchange.h"
-#include "platform/fake_host.h"
-#include "serial/serial_driver.h"
-#include "shell/arguments.h"
-#include "target/target_preparation.h"
-#include "target/wire_recorder.h"
+#include "support/sim_part_fixture.h"
 
 namespace zav {
 namespace {
@@ -42,16 +34,11 @@ std::string Listing(const Lines& lines) {
 }
 
 // A part with model 1 and the default 16K range (rangeEnd 3FFFh).
-class UnasmCommandTest : public ::testing::Test {
+class UnasmCommandTest : public testing::SimPartTest {
  protected:
-  void Open(const std::string& options = "") {
-    std::string error;
-    std::unique_ptr<SerialDevice> sim = OpenSimPort(zav, options, error);
-    ASSERT_TRUE(sim) << error;
-    auto recorder = std::make_unique<testing::WireRecorder>(std::move(sim));
-    wire = recorder.get();
-    PortOpen(zav, 1, 0x3F8, std::move(recorder));
-    InstallTargetSeams(zav);
+  // Opens the part and prepares the target, so that Load can write to it.
+  void OpenPrepared(const std::string& options = "") {
+    Open(options);
     ASSERT_TRUE(zav.seams.prepareTarget(zav, kUnasmPosition));
   }
 
@@ -77,14 +64,10 @@ class UnasmCommandTest : public ::testing::Test {
   }
 
   // Runs UNASM on `line` as the dispatcher would: prepare, PES write, handler.
-  int16_t Run(const std::string& line) {
+  int16_t Unasm(const std::string& line) {
     host.TakeOutput();
     wire->TakeLines();
-    std::string copy = line;
-    Tokenize(zav, copy.data());
-    if (!zav.seams.prepareTarget(zav, kUnasmPosition)) return -100;
-    zav.seams.writePesBeforeCommand(zav);
-    return UnasmCommand(zav);
+    return static_cast<int16_t>(Run(line, UnasmCommand, kUnasmPosition));
   }
 
   // The "D" request of the last run (the wake-up and register read before it).
@@ -94,16 +77,12 @@ class UnasmCommandTest : public ::testing::Test {
     }
     return "";
   }
-
-  FakeHost host;
-  Zav zav{host};
-  testing::WireRecorder* wire = nullptr;
 };
 
 TEST_F(UnasmCommandTest, OneInstructionAtTheToAddressIsCompletedByTheWiderRequest) {
-  Open();
+  OpenPrepared();
   Load(0x0000, {0x02, 0x01, 0x00});
-  EXPECT_EQ(Run("unasm 0 0"), 1);
+  EXPECT_EQ(Unasm("unasm 0 0"), 1);
   EXPECT_EQ(Request(), "D 0 2");
   EXPECT_EQ(host.TakeOutput(), "0000  020100  LJMP  00100H\n");
 }
@@ -130,16 +109,16 @@ const Lines kProgramListing = {
 TEST_F(UnasmCommandTest, InstructionsSplitAcrossRecordLinesArePrintedOnceAndComplete) {
   // The part's records hold 1 to 32 bytes: every split of every instruction.
   for (int recordBytes : {1, 2, 3, 4, 5, 7, 32}) {
-    Open("record=" + std::to_string(recordBytes));
+    OpenPrepared("record=" + std::to_string(recordBytes));
     Load(0x0100, kProgram);
-    EXPECT_EQ(Run("unasm 100 112"), 1) << recordBytes;
+    EXPECT_EQ(Unasm("unasm 100 112"), 1) << recordBytes;
     EXPECT_EQ(Request(), "D 100 114") << recordBytes;
     EXPECT_EQ(host.TakeOutput(), Listing(kProgramListing)) << recordBytes;
   }
 }
 
 TEST_F(UnasmCommandTest, ListingStopsAfterTheInstructionThatBeginsAtTheToAddress) {
-  Open("record=4");
+  OpenPrepared("record=4");
   Load(0x0100, kProgram);
   struct {
     const char* line;
@@ -149,7 +128,7 @@ TEST_F(UnasmCommandTest, ListingStopsAfterTheInstructionThatBeginsAtTheToAddress
       {"unasm 100 106", 4}, {"unasm 100 10b", 5}, {"unasm 100 10f", 8},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Run(c.line), 1) << c.line;
+    EXPECT_EQ(Unasm(c.line), 1) << c.line;
     EXPECT_EQ(host.TakeOutput(),
               Listing(Lines(kProgramListing.begin(), kProgramListing.begin() + c.lines)))
         << c.line;
@@ -157,31 +136,31 @@ TEST_F(UnasmCommandTest, ListingStopsAfterTheInstructionThatBeginsAtTheToAddress
 }
 
 TEST_F(UnasmCommandTest, WideningIsCappedAtTheRangeEndAndAnUnfinishedLastInstructionIsDropped) {
-  Open();
+  OpenPrepared();
   Load(0x3FFC, {0x00, 0xE4, 0x80, 0xFE});
-  EXPECT_EQ(Run("unasm 3ffc"), 1);
+  EXPECT_EQ(Unasm("unasm 3ffc"), 1);
   EXPECT_EQ(Request(), "D 3FFC 3FFF");
   EXPECT_EQ(host.TakeOutput(), Listing({"3FFC  00      NOP   ", "3FFD  E4      CLR   A",
                                         "3FFE  80FE    SJMP  03FFEH"}));
 
   Load(0x3FFC, {0x00, 0x00, 0x00, 0x02});  // an LJMP with only its opcode in range
-  EXPECT_EQ(Run("unasm 3ffd 3fff"), 1);
+  EXPECT_EQ(Unasm("unasm 3ffd 3fff"), 1);
   EXPECT_EQ(Request(), "D 3FFD 3FFF");
   EXPECT_EQ(host.TakeOutput(), Listing({"3FFD  00      NOP   ", "3FFE  00      NOP   "}));
 }
 
 TEST_F(UnasmCommandTest, FullSixtyFourKRangeEndsAtFFFF) {
-  Open("mcon=28");  // 64K variable range: rangeEnd FFFFh
+  OpenPrepared("mcon=28");  // 64K variable range: rangeEnd FFFFh
   ASSERT_EQ(zav.target.rangeEnd, 0xFFFF);
   Load(0xFFFC, {0x22, 0x80, 0x05, 0x00});
-  EXPECT_EQ(Run("unasm fffc"), 1);
+  EXPECT_EQ(Unasm("unasm fffc"), 1);
   EXPECT_EQ(Request(), "D FFFC FFFF");
   EXPECT_EQ(host.TakeOutput(), Listing({"FFFC  22      RET   ", "FFFD  8005    SJMP  00004H",
                                         "FFFF  00      NOP   "}));
 }
 
 TEST_F(UnasmCommandTest, ArgumentErrorsRequestNothing) {
-  Open();
+  OpenPrepared();
   struct {
     const char* line;
     const char* message;
@@ -191,56 +170,38 @@ TEST_F(UnasmCommandTest, ArgumentErrorsRequestNothing) {
       {"unasm 4000", "   Beginning address is greater than the current range."},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Run(c.line), 0) << c.line;
+    EXPECT_EQ(Unasm(c.line), 0) << c.line;
     EXPECT_EQ(host.TakeOutput(), c.message) << c.line;
     EXPECT_EQ(Request(), "") << c.line;
   }
 }
 
-class UnasmFileTest : public UnasmCommandTest {
- protected:
-  void SetUp() override {
-    folder = std::filesystem::temp_directory_path() /
-             ("zav-unasm-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-              "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(folder);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-
-  std::string Read(const std::string& name) {
-    std::ifstream file(folder / name, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-
-  std::filesystem::path folder;
-};
+using UnasmFileTest = UnasmCommandTest;
 
 TEST_F(UnasmFileTest, ListingGoesToTheFileOnly) {
-  Open("record=5");
+  OpenPrepared("record=5");
   Load(0x0100, kProgram);
   for (const char* redirection : {" >", " > "}) {
-    const std::string out = (folder / "out.lst").string();
-    EXPECT_EQ(Run("unasm 100 112" + std::string(redirection) + out), 1) << redirection;
+    const std::string out = PathOf("out.lst");
+    EXPECT_EQ(Unasm("unasm 100 112" + std::string(redirection) + out), 1) << redirection;
     EXPECT_EQ(host.TakeOutput(), "") << redirection;
-    EXPECT_EQ(Read("out.lst"), Listing(kProgramListing)) << redirection;
+    EXPECT_EQ(ReadFile("out.lst"), Listing(kProgramListing)) << redirection;
   }
 }
 
 TEST_F(UnasmFileTest, HelloExampleStartsWithItsJumps) {
-  Open();
+  OpenPrepared();
   LoadHexFile(std::string(ZAV_SOURCE_DIR) + "/examples/hello.hex");
-  EXPECT_EQ(Run("unasm 0 10 >" + (folder / "hello.lst").string()), 1);
-  EXPECT_EQ(Read("hello.lst"), Listing({
-                                   "0000  020006  LJMP  00006H",
-                                   "0003  0200A5  LJMP  000A5H",
-                                   "0006  758107  MOV   SP,#007H",
-                                   "0009  1200D1  LCALL 000D1H",
-                                   "000C  E582    MOV   A,DPL",
-                                   "000E  6003    JZ    00013H",
-                                   "0010  020003  LJMP  00003H",
-                               }));
+  EXPECT_EQ(Unasm("unasm 0 10 >" + PathOf("hello.lst")), 1);
+  EXPECT_EQ(ReadFile("hello.lst"), Listing({
+                                       "0000  020006  LJMP  00006H",
+                                       "0003  0200A5  LJMP  000A5H",
+                                       "0006  758107  MOV   SP,#007H",
+                                       "0009  1200D1  LCALL 000D1H",
+                                       "000C  E582    MOV   A,DPL",
+                                       "000E  6003    JZ    00013H",
+                                       "0010  020003  LJMP  00003H",
+                                   }));
 }
 
 // Record lines fed straight to the line handler: what the loader should never

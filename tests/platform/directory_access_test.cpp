@@ -11,15 +11,21 @@
 #include <vector>
 
 #include "platform/child_program.h"
-#include "platform/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace zav {
 namespace {
 
 namespace fs = std::filesystem;
 
-class DirectoryAccessTest : public InTempFolder {
+// Each test runs inside a fresh folder of its own, so paths are given
+// relative to it, as the program works relative to its current directory.
+class DirectoryAccessTest : public ::testing::Test {
  protected:
+  testing::TempFolder folder;
+  const fs::path& root = folder.Root();
+  testing::WorkingFolder inside{root};
+
   static void Touch(const fs::path& path) { std::ofstream(path) << "x"; }
   static std::vector<std::string> Names(const DirectoryListing& listing) {
     std::vector<std::string> names;
@@ -105,7 +111,7 @@ TEST_F(DirectoryAccessTest, InterruptAndQuitFromTheTerminalAreTheChildsAlone) {
   sigemptyset(&count.sa_mask);
   ::sigaction(SIGQUIT, &count, &previous);
   quitsReceived = 0;
-  ChildResult result = SpawnAndWait((root_ / "signals").string());
+  ChildResult result = SpawnAndWait((root / "signals").string());
   struct sigaction after {};
   ::sigaction(SIGQUIT, &previous, &after);
   EXPECT_TRUE(result.started);

@@ -11,15 +11,21 @@
 #include <string>
 #include <vector>
 
-#include "platform/temp_folder.h"
+#include "support/temp_folder.h"
 
 namespace zav {
 namespace {
 
 namespace fs = std::filesystem;
 
-class FileAccessTest : public InTempFolder {
+// Each test runs inside a fresh folder of its own, so paths are given
+// relative to it, as the program works relative to its current directory.
+class FileAccessTest : public ::testing::Test {
  protected:
+  testing::TempFolder folder;
+  const fs::path& root = folder.Root();
+  testing::WorkingFolder inside{root};
+
   static void Write(const fs::path& path, const std::string& content) {
     fs::create_directories(path.parent_path().empty() ? "." : path.parent_path());
     std::ofstream(path, std::ios::binary) << content;
@@ -45,7 +51,7 @@ TEST_F(FileAccessTest, NamesResolveWithoutRegardToCase) {
       {"Prog.HEX", "Prog.HEX"},
       {"sub/deeper/code.hex", "Sub/Deeper/Code.Hex"},
       {"./SUB/./deeper/../Deeper/CODE.HEX", "./Sub/./Deeper/../Deeper/Code.Hex"},
-      {root_.string() + "/sub/deeper/code.hex", root_.string() + "/Sub/Deeper/Code.Hex"},
+      {root.string() + "/sub/deeper/code.hex", root.string() + "/Sub/Deeper/Code.Hex"},
       {"exact.txt", "exact.txt"},
       {"missing.hex", "missing.hex"},      // a new file keeps its name
       {"sub/new.hex", "Sub/new.hex"},      // created in the matched folder

@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <string>
 
-#include "image/image_sim_fixture.h"
 #include "program/program_command.h"
+#include "support/sim_part_fixture.h"
 
 namespace zav::testing {
 
-class ProgramTest : public ImageSimTest {
+class ProgramTest : public SimPartTest {
  protected:
   // The example program's path in the test folder.
   std::string Hex() {
@@ -29,7 +29,9 @@ class ProgramTest : public ImageSimTest {
   bool ConfigExists() const { return std::filesystem::exists(Config()); }
 
   // "program <arguments>" after the target preparation.
-  int Program(const std::string& arguments) { return Run("program " + arguments, ProgramCommand); }
+  int Program(const std::string& arguments) {
+    return RunForgettingPreparation("program " + arguments, ProgramCommand);
+  }
 
   // The lines of the example file, as LOAD sends them after its "L".
   Lines HexLines() { return SplitLines(ReadPath(Hex())); }

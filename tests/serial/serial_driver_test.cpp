@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "platform/fake_host.h"
 #include "serial/port_map.h"
 #include "serial/recording_device.h"
 #include "serial/timer_keys.h"
+#include "support/fake_host.h"
 
 namespace zav {
 namespace {

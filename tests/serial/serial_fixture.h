@@ -10,9 +10,9 @@
 #include <string>
 
 #include "context/zav.h"
-#include "platform/fake_host.h"
 #include "serial/recording_device.h"
 #include "shell/arguments.h"
+#include "support/fake_host.h"
 
 namespace zav::testing {
 

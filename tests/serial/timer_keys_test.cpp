@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/fake_host.h"
+#include "support/fake_host.h"
 
 namespace zav {
 namespace {

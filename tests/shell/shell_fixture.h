@@ -4,33 +4,20 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "app/command_table.h"
 #include "context/zav.h"
-#include "platform/fake_host.h"
 #include "shell/dispatcher.h"
+#include "support/fake_host.h"
+#include "support/temp_folder.h"
 
 namespace zav::testing {
 
 class ShellTest : public ::testing::Test {
  protected:
-  ShellTest() {
-    UseTable(std::vector<CommandEntry>(CommandTable().begin(), CommandTable().end()));
-    folder_ =
-        std::filesystem::temp_directory_path() /
-        ("zav_shell_" + std::to_string(std::random_device{}()) + "_" + std::to_string(++serial_));
-    std::filesystem::create_directories(folder_);
-  }
-  ~ShellTest() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
+  ShellTest() { UseTable(std::vector<CommandEntry>(CommandTable().begin(), CommandTable().end())); }
 
   // Replaces the table (tests swap handlers for spies).
   void UseTable(std::vector<CommandEntry> rows) {
@@ -51,23 +38,17 @@ class ShellTest : public ::testing::Test {
   // A file in the test's folder (the path is all lower case, as the
   // dispatcher would make it).
   std::string WriteFile(const std::string& name, const std::string& text) {
-    std::string path = Path(name);
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
+    return folder_.Write(name, text);
   }
-  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
-  static std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string Path(const std::string& name) const { return folder_.PathOf(name); }
+  static std::string ReadFile(const std::string& path) { return ReadWholeFile(path); }
 
   FakeHost host;
   Zav zav{host};
 
  private:
   std::vector<CommandEntry> table_;
-  std::filesystem::path folder_;
-  static inline int serial_ = 0;
+  TempFolder folder_;
 };
 
 // How often `part` occurs in `text`.

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/fake_host.h"
 #include "sim/sim_options.h"
 #include "sim/sim_serial_device.h"
+#include "support/fake_host.h"
 
 namespace zav::test {
 

@@ -7,11 +7,11 @@
 #include <sstream>
 #include <string>
 
-#include "sim_target_fixture.h"
+#include "support/scripted_peer.h"
+#include "support/sim_part_fixture.h"
 #include "target/fresh_command.h"
 #include "target/key_command.h"
 #include "target/register_model.h"
-#include "target/scripted_peer.h"
 #include "target/target_ports.h"
 
 namespace zav {
@@ -22,7 +22,7 @@ using testing::Lines;
 // Command table positions of the commands used here.
 constexpr int16_t kFill = 15, kFresh = 16, kGet = 17;
 
-class DeviceCommands : public testing::SimTargetTest {};
+class DeviceCommands : public testing::SimPartTest {};
 
 // What the part received after the wake-up (and the register read, if any).
 Lines After(Lines prefix, const Lines& sent) {

@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/fake_host.h"
-#include "scripted_peer.h"
 #include "serial/serial_driver.h"
+#include "support/fake_host.h"
+#include "support/scripted_peer.h"
 #include "target/part_identity.h"
 
 namespace zav {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/fake_host.h"
+#include "support/fake_host.h"
 #include "target/register_commands.h"
 
 namespace zav {

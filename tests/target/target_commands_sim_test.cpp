@@ -5,15 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "app/sim_port.h"
-#include "platform/fake_host.h"
-#include "serial/serial_driver.h"
-#include "shell/arguments.h"
+#include "support/sim_part_fixture.h"
 #include "target/memory_map_commands.h"
 #include "target/register_commands.h"
 #include "target/register_model.h"
-#include "target/target_preparation.h"
-#include "wire_recorder.h"
 
 namespace zav {
 namespace {
@@ -27,35 +22,7 @@ constexpr int16_t kInclude = 19, kMcon = 26, kPartition = 30, kPes = 31, kRange 
 // The worked example: memory model 1, partition 8K, MSL 1, CRC range 8K.
 constexpr const char* kWorkedExample = "model=1,version=2.2,mcon=20,rpctl=01,msl=01,crc=21";
 
-class TargetCommands : public ::testing::Test {
- protected:
-  void Open(const std::string& options) {
-    std::string error;
-    std::unique_ptr<SerialDevice> sim = OpenSimPort(zav, options, error);
-    ASSERT_TRUE(sim) << error;
-    auto recorder = std::make_unique<testing::WireRecorder>(std::move(sim));
-    wire = recorder.get();
-    PortOpen(zav, 1, 0x3F8, std::move(recorder));
-    InstallTargetSeams(zav);
-    host.TakeOutput();
-    wire->TakeLines();
-  }
-
-  // What the dispatcher does for a command flagged NEEDS_TARGET once its
-  // checks passed: prepare the target, write the PES bit, run the handler.
-  // Returns the handler's result, or -100 when the preparation refused.
-  int Run(const char* line, CommandHandler handler, int16_t position) {
-    std::string copy = line;
-    Tokenize(zav, copy.data());
-    if (!zav.seams.prepareTarget(zav, position)) return -100;
-    zav.seams.writePesBeforeCommand(zav);
-    return handler(zav);
-  }
-
-  FakeHost host;
-  Zav zav{host};
-  testing::WireRecorder* wire = nullptr;
-};
+using TargetCommands = testing::SimPartTest;
 
 constexpr const char* kPortLine = "   Com: 1  Baud Rate:     9600    Dtr: ON \n";
 
@@ -154,8 +121,7 @@ TEST_F(TargetCommands, WriteOnlyToRegistersTheLastReadReported) {
   Open(kWorkedExample);
   zav.target.partModel = 1;
   zav.target.registersSeen = SEEN_REQUIRED;
-  std::string line = "write calib 5";
-  Tokenize(zav, line.data());
+  Tokenize("write calib 5");
   EXPECT_EQ(WriteCommand(zav), 0);
   EXPECT_EQ(host.TakeOutput(), "   Invalid Register Requested");
   EXPECT_EQ(wire->TakeLines(), Lines{});

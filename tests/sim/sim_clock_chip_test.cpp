@@ -1,8 +1,9 @@
 // The board's clock chip: its registers at 1000h while MCON bit 2 is set,
 // its transfer-enable and oscillator bits.
+#include "sim/sim_clock_chip.h"
+
 #include <gtest/gtest.h>
 
-#include "sim/sim_clock_chip.h"
 #include "sim_client.h"
 
 namespace zav::test {

@@ -1,6 +1,7 @@
+#include "shell/help_command.h"
+
 #include <string>
 
-#include "shell/help_command.h"
 #include "shell/help_grid.h"
 #include "shell_fixture.h"
 

@@ -1,11 +1,12 @@
 // zav-sim's service loop: a simulated part on a pseudo-terminal in real time.
+#include "sim/pty_session.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <thread>
 
 #include "platform/local_clock.h"
-#include "sim/pty_session.h"
 
 namespace zav::test {
 namespace {

@@ -1,5 +1,7 @@
 // DUMP and DISPLAY (and the read-out driver they share with UNASM) against
 // the simulated part, in virtual time.
+#include "image/readout_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,8 +9,7 @@
 #include <string>
 
 #include "image/memory_readout.h"
-#include "image/readout_commands.h"
-#include "image_sim_fixture.h"
+#include "support/sim_part_fixture.h"
 
 namespace zav::testing {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 constexpr char XOFF = 0x13;
 constexpr char XON = 0x11;
 
-class ReadoutTest : public ImageSimTest {
+class ReadoutTest : public SimPartTest {
  protected:
   // The wire since the last look, without the pacing bytes; and how many
   // XOFF/XON pairs it held.
@@ -51,7 +52,7 @@ TEST_F(ReadoutTest, DumpToAFileGivesTheRecordsAndTheEndRecord) {
     Open();
     Poke(0x0000, Counting(0x40, 0x80));
     const std::string command = "dump 0 3f" + std::string(redirection) + PathOf("out.hex");
-    EXPECT_EQ(Run(command, DumpCommand), 1) << command;
+    EXPECT_EQ(RunForgettingPreparation(command, DumpCommand), 1) << command;
     EXPECT_EQ(host.TakeOutput(), "") << command;
     int pairs = 0;
     EXPECT_EQ(Sent(&pairs), (Lines{"D 0 3F"})) << command;
@@ -66,7 +67,7 @@ TEST_F(ReadoutTest, DumpToAFileGivesTheRecordsAndTheEndRecord) {
 TEST_F(ReadoutTest, DumpToTheConsole) {
   Open("record=4");
   Poke(0x3FFA, {1, 2, 3, 4, 5, 6});
-  EXPECT_EQ(Run("dump 3ffa", DumpCommand), 1);
+  EXPECT_EQ(RunForgettingPreparation("dump 3ffa", DumpCommand), 1);
   EXPECT_EQ(host.TakeOutput(), RecordLine(0x3FFA, {1, 2, 3, 4}) + "\n" +
                                    RecordLine(0x3FFE, {5, 6}) + "\n:00000001FF\n");
   EXPECT_EQ(Sent(), (Lines{"D 3FFA 3FFF"}));
@@ -78,14 +79,14 @@ TEST_F(ReadoutTest, DisplayLines) {
   Bytes bytes(hello.begin(), hello.end());
   for (uint8_t byte : {0x00, 0x41, 0x42, 0xFF}) bytes.push_back(byte);
   Poke(0x0100, bytes);
-  EXPECT_EQ(Run("display 100 112", DisplayCommand), 1);
+  EXPECT_EQ(RunForgettingPreparation("display 100 112", DisplayCommand), 1);
   EXPECT_EQ(host.TakeOutput(),
             "0100  48 65 6C 6C 6F 2C 20 77 - 6F 72 6C 64 21 0D 0A 00   Hello, world!...\n"
             "0110  41 42 FF                -                           AB.\n");
 
   // A record of 32 bytes gives two full lines; one of 3 a short one.
   Poke(0x0200, Counting(35, 0x20));
-  EXPECT_EQ(Run("display 200 222", DisplayCommand), 1);
+  EXPECT_EQ(RunForgettingPreparation("display 200 222", DisplayCommand), 1);
   EXPECT_EQ(host.TakeOutput(),
             "0200  20 21 22 23 24 25 26 27 - 28 29 2A 2B 2C 2D 2E 2F    !\"#$%&'()*+,-./\n"
             "0210  30 31 32 33 34 35 36 37 - 38 39 3A 3B 3C 3D 3E 3F   0123456789:;<=>?\n"
@@ -110,7 +111,7 @@ TEST_F(ReadoutTest, DefaultsAndRefusedAddresses) {
   };
   for (const auto& c : cases) {
     Open();
-    EXPECT_EQ(Run(c.line, DisplayCommand), c.result) << c.line;
+    EXPECT_EQ(RunForgettingPreparation(c.line, DisplayCommand), c.result) << c.line;
     const std::string output = host.TakeOutput();
     if (c.output) {
       EXPECT_EQ(output, c.output) << c.line;
@@ -122,7 +123,7 @@ TEST_F(ReadoutTest, DefaultsAndRefusedAddresses) {
 TEST_F(ReadoutTest, WholeRangeWhenTheRedirectionComesFirst) {
   Open();
   Poke(0x3FFF, {0x5A});
-  EXPECT_EQ(Run("dump >" + PathOf("all.hex") + " 0 10", DumpCommand), 1);
+  EXPECT_EQ(RunForgettingPreparation("dump >" + PathOf("all.hex") + " 0 10", DumpCommand), 1);
   EXPECT_EQ(Sent(), (Lines{"D 0 3FFF"}));
   const Lines records = SplitLines(ReadFile("all.hex"));
   ASSERT_EQ(records.size(), 0x4000u / 32 + 1);
@@ -135,9 +136,10 @@ TEST_F(ReadoutTest, WholeRangeWhenTheRedirectionComesFirst) {
 
 TEST_F(ReadoutTest, FailedWritesAreReported) {
   Open();
-  EXPECT_EQ(Run("dump 0 3fff >/dev/full", DumpCommand), 0);
+  EXPECT_EQ(RunForgettingPreparation("dump 0 3fff >/dev/full", DumpCommand), 0);
   EXPECT_EQ(host.TakeOutput(), "   Unable to write to file: /dev/full\n");
-  EXPECT_EQ(Run("display 0 1f >" + PathOf("no/such/folder"), DisplayCommand), 0);
+  EXPECT_EQ(RunForgettingPreparation("display 0 1f >" + PathOf("no/such/folder"), DisplayCommand),
+            0);
   EXPECT_EQ(host.TakeOutput(), "   Unable to open file: " + PathOf("no/such/folder") + "\n");
   EXPECT_EQ(Sent(), Lines{});
 }
@@ -161,7 +163,7 @@ TEST_F(ReadoutTest, UnasmRequestIsWidenedWithinTheRangeAndGetsEveryRecordLine) {
                {"unasm 3ffc 3ffd", "D 3FFC 3FFF"}};
   for (const auto& c : cases) {
     Open("record=2");
-    Tokenize(zav, std::string(c.line).data());
+    Tokenize(c.line);
     ASSERT_TRUE(zav.seams.prepareTarget(zav, 0));
     wire->TakeLines();
     Lines seen;

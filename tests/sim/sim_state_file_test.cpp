@@ -1,31 +1,23 @@
 // Memory, registers, lock and key kept in a state file between runs.
+#include "sim/sim_state_file.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "sim/sim_state_file.h"
 #include "sim_client.h"
+#include "support/temp_folder.h"
 
 namespace zav::test {
 namespace {
 
 class SimStateFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ =
-        std::filesystem::temp_directory_path() /
-        ("zav-sim-state-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    path_ = (folder_ / "part.state").string();
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
   std::string Options(const std::string& more = "") { return "state=" + path_ + more; }
 
-  std::filesystem::path folder_;
-  std::string path_;
+  testing::TempFolder folder_;
+  std::string path_ = folder_.PathOf("part.state");
 };
 
 TEST_F(SimStateFile, MemoryRegistersLockAndKeyOutliveThePart) {
@@ -79,7 +71,7 @@ TEST_F(SimStateFile, AFileThatIsNoStateFileIsRefusedAtOpen) {
 }
 
 TEST_F(SimStateFile, AFailedSaveIsReportedAsTheDevicesFailure) {
-  SimClient client("state=" + (folder_ / "missing" / "part.state").string());
+  SimClient client("state=" + folder_.PathOf("missing/part.state"));
   client.Wake();
   EXPECT_EQ(client.device->Failure(), "");
   client.Exchange("W MCON 28");

@@ -1,31 +1,32 @@
 // EDIT and the memory exchanges it is built on, against the simulated part.
+#include "image/edit_command.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "image/edit_command.h"
 #include "image/hex_record.h"
 #include "image/memory_exchange.h"
-#include "image_sim_fixture.h"
+#include "support/sim_part_fixture.h"
 
 namespace zav::testing {
 namespace {
 
-using EditTest = ImageSimTest;
+using EditTest = SimPartTest;
 
 constexpr const char* kHint = "   CR to leave unchanged; NUMBER to change; Other to exit.\n";
 
 TEST_F(EditTest, BytesFromTheCommandLineThenTheDialogueGoesOn) {
   Open();
   Poke(0x0102, {0xA1, 0xB2, 0xC3});
-  EXPECT_EQ(Run("edit 100 12 34", EditCommand), 1);
+  EXPECT_EQ(RunForgettingPreparation("edit 100 12 34", EditCommand), 1);
   EXPECT_EQ(host.TakeOutput(), "   2 bytes modified.");
   EXPECT_EQ(wire->TakeLines(), (Lines{"L", ":020100001234B7", ":00000001FF"}));
   EXPECT_EQ(Memory(0x0100, 2), (Bytes{0x12, 0x34}));
   EXPECT_EQ(zav.editAddress, 0x0102);
 
   host.QueueInput("\n55\nx\n");
-  EXPECT_EQ(Run("edit", EditCommand), 1);
+  EXPECT_EQ(RunForgettingPreparation("edit", EditCommand), 1);
   EXPECT_EQ(host.TakeOutput(), std::string(kHint) + "   0102  A1:   0103  B2:   0104  C3:");
   EXPECT_EQ(wire->TakeLines(),
             (Lines{"D 102 121", "L", RecordLine(0x0102, {0xA1, 0x55}), ":00000001FF"}));
@@ -64,7 +65,7 @@ TEST_F(EditTest, CommandLineCases) {
     Open();
     zav.editAddress = 0;
     Poke(0x3FFF, {0xEE});
-    EXPECT_EQ(Run(c.line, EditCommand), c.result) << c.line;
+    EXPECT_EQ(RunForgettingPreparation(c.line, EditCommand), c.result) << c.line;
     EXPECT_EQ(host.TakeOutput(), c.output) << c.line;
     EXPECT_EQ(zav.editAddress, c.editAddress) << c.line;
     const Lines sent = wire->TakeLines();
@@ -81,7 +82,7 @@ TEST_F(EditTest, CommandLineCases) {
 TEST_F(EditTest, DialogueRunsOnAcrossReadBacksUpToTheRangeEnd) {
   Open("record=4");
   host.QueueInput("1\n\n3\n4\n5\n6\n\n");
-  EXPECT_EQ(Run("edit 3ff8", EditCommand), 1);
+  EXPECT_EQ(RunForgettingPreparation("edit 3ff8", EditCommand), 1);
   EXPECT_EQ(host.TakeOutput(), std::string(kHint) +
                                    "   3FF8  00:   3FF9  00:   3FFA  00:   3FFB  00:"
                                    "   3FFC  00:   3FFD  00:   3FFE  00:"
@@ -111,7 +112,7 @@ TEST_F(EditTest, DialogueEndings) {
   for (const auto& c : cases) {
     Open();
     host.QueueInput(c.input);
-    EXPECT_EQ(Run("edit 200", EditCommand), 1) << c.input;
+    EXPECT_EQ(RunForgettingPreparation("edit 200", EditCommand), 1) << c.input;
     EXPECT_EQ(host.TakeOutput(), std::string(kHint) + "   0200  00:" + c.output) << c.input;
     EXPECT_EQ(wire->TakeLines(),
               (Lines{"D 200 21F", "L", RecordLine(0x0200, c.written), ":00000001FF"}))
@@ -123,7 +124,7 @@ TEST_F(EditTest, DialogueEndings) {
 TEST_F(EditTest, RefusedOrFailedDialogues) {
   Open();
   zav.shell.scriptRunning = 1;
-  EXPECT_EQ(Run("edit 200", EditCommand), 0);
+  EXPECT_EQ(RunForgettingPreparation("edit 200", EditCommand), 0);
   EXPECT_EQ(host.TakeOutput(), "   Unable to do an interactive edit in a script.");
   EXPECT_EQ(wire->TakeLines(), Lines{});
 
