@@ -64,7 +64,7 @@ std::string DosPathToHost(const std::string& path) {
   std::replace(host.begin(), host.end(), '\\', '/');
   if (host.size() >= 2 && host[1] == ':' && std::isalpha(static_cast<unsigned char>(host[0]))) {
     host.erase(0, 2);
-    if (host.empty()) host = ".";
+    if (host.empty()) return std::string(1, '.');
   }
   return host;
 }
@@ -90,8 +90,9 @@ std::string CurrentDirectoryPath() {
 DirectoryListing FindDirectoryEntries(const std::string& pattern) {
   std::string host = DosPathToHost(pattern);
   size_t slash = host.rfind('/');
-  std::string directory = slash == std::string::npos ? "." : host.substr(0, slash);
-  if (directory.empty()) directory = "/";
+  std::string directory = slash == std::string::npos ? std::string(1, '.')
+                          : slash == 0               ? std::string(1, '/')
+                                                     : host.substr(0, slash);
   std::string wanted = slash == std::string::npos ? host : host.substr(slash + 1);
   directory = ResolvePathIgnoringCase(directory);
 

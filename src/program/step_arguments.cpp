@@ -22,7 +22,8 @@ void SetStepArguments(Zav& zav, std::initializer_list<const char*> words) {
     std::memcpy(&args.store[used], word, length + 1);
     args.tokens[static_cast<size_t>(args.count)] = &args.store[used];
     used += length + 1;
-    raw += (raw.empty() ? "" : " ") + std::string(word);
+    if (!raw.empty()) raw.push_back(' ');
+    raw.append(word, length);
   }
   const size_t rawLength = std::min(raw.size(), args.rawLine.size() - 1);
   std::memcpy(args.rawLine.data(), raw.data(), rawLength);
@@ -48,7 +49,8 @@ void SetKeyArguments(Zav& zav, const char* value) {
   }
   const char* closing = std::strchr(value + 1, value[0]);
   const size_t length = closing ? static_cast<size_t>(closing - value - 1) : std::strlen(value + 1);
-  const std::string quoted = "\"" + std::string(value + 1, length);
+  std::string quoted(1, '"');
+  quoted.append(value + 1, length);
   SetStepArguments(zav, {"program", quoted.c_str()});
 }
 
