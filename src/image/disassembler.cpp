@@ -1,6 +1,5 @@
 #include "image/disassembler.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "image/disassembler_tables.h"
@@ -9,30 +8,66 @@ namespace zav {
 
 namespace {
 
-// Enough for the longest operand: "@R0,#0FFH,0FFFFH" and the like.
-using OperandText = std::array<char, 24>;
+// The line is written character by character: a listing of all memory is
+// tens of thousands of lines, and formatting each piece through printf cost
+// several times the rest of the decoding. The longest line is the address,
+// bytes and mnemonic (20 columns) and three operands of at most 8 characters
+// with their commas, or one pair of direct addresses of 13: it fits.
+static_assert(20 + 3 * 8 + 2 + 1 <= kInstructionLineSize);
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // Column of the opcode's hex digits; each further byte follows two columns on.
 constexpr size_t kByteColumn = 6;
+// Column of the mnemonic, padded with blanks to six columns.
+constexpr size_t kMnemonicColumn = 14;
+constexpr size_t kMnemonicWidth = 6;
 
 // One instruction being decoded: its bytes, the operand bytes taken so far,
-// and the line being built.
+// and the line being built, with the position where the next text goes.
 struct Decoding {
   uint16_t address;
   std::span<const uint16_t, 3> cells;
-  InstructionLine& line;
+  char* line;
+  char* end;
   uint8_t taken = 0;
 
   uint8_t Opcode() const { return static_cast<uint8_t>(cells[0] & 0xFF); }
+
+  void Put(char c) { *end++ = c; }
+  void Put(const char* text, size_t length) {
+    std::memcpy(end, text, length);
+    end += length;
+  }
+  void Put(const OperandName& name) { Put(name.text.data(), name.length); }
+
+  // "0", two hex digits and "H".
+  void PutHex8(uint8_t value) {
+    Put('0');
+    Put(kHexDigits[value >> 4]);
+    Put(kHexDigits[value & 0x0F]);
+    Put('H');
+  }
+  // "0", four hex digits and "H".
+  void PutHex16(uint16_t value) {
+    Put('0');
+    for (int shift = 12; shift >= 0; shift -= 4) Put(kHexDigits[(value >> shift) & 0x0F]);
+    Put('H');
+  }
 
   // Takes the next operand byte and shows its hex digits in its own column.
   uint8_t Take() {
     ++taken;
     const auto value = static_cast<uint8_t>(cells[taken] & 0xFF);
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%02X", value);
-    std::memcpy(line.data() + kByteColumn + 2 * taken, digits, 2);
+    char* column = line + kByteColumn + 2 * taken;
+    column[0] = kHexDigits[value >> 4];
+    column[1] = kHexDigits[value & 0x0F];
     return value;
+  }
+
+  uint16_t TakeWord() {
+    const uint8_t high = Take();
+    return static_cast<uint16_t>(high << 8 | Take());
   }
 
   // The address of the byte after the last one taken: for a relative jump,
@@ -40,149 +75,120 @@ struct Decoding {
   uint16_t NextAddress() const { return static_cast<uint16_t>(address + 1 + taken); }
 };
 
-// The operands written the same way every time, by kind; nullptr for the rest.
-constexpr std::array<const char*, 10> kFixedOperandTexts = {
-    nullptr, "@A+DPTR", "@A+PC", "@DPTR", nullptr, nullptr, "A", "AB", "C", "DPTR"};
-
-const char* FixedOperandText(uint8_t kind) {
-  return kind < kFixedOperandTexts.size() ? kFixedOperandTexts[kind] : nullptr;
-}
-
-// A direct address: the register's name, else "(nnH)".
-void FormatDirect(uint8_t address, char* out, size_t size) {
-  if (const SfrEntry* sfr = FindSfr(address, kSfrCount)) {
-    std::snprintf(out, size, "%s", sfr->name);
-    return;
-  }
-  Hex8Text hex;
-  FormatHex8(address, hex);
-  std::snprintf(out, size, "(%s)", hex.data());
-}
-
-// A bit address: the bit's name, "REG.n", or the bit address in hex when its
-// byte is not a bit-addressable register.
-void FormatBit(uint8_t bitAddress, char* out, size_t size) {
-  const SfrEntry* sfr = nullptr;
-  if (bitAddress >= 0x80) sfr = FindSfr(bitAddress & 0xF8, kBitAddressableSfrs);
-  if (sfr == nullptr) {
-    Hex8Text hex;
-    FormatHex8(bitAddress, hex);
-    std::snprintf(out, size, "%s", hex.data());
-    return;
-  }
-  const uint8_t bit = bitAddress & 0x07;
-  if (sfr->bits[bit] != nullptr) {
-    std::snprintf(out, size, "%s", sfr->bits[bit]);
-  } else {
-    std::snprintf(out, size, "%s.%d", sfr->name, bit);
-  }
-}
-
-void FormatAddress(uint16_t value, OperandText& text) {
-  Hex16Text hex;
-  FormatHex16(value, hex);
-  std::snprintf(text.data(), text.size(), "%s", hex.data());
-}
-
-uint16_t TakeWord(Decoding& d) {
-  const uint8_t high = d.Take();
-  return static_cast<uint16_t>(high << 8 | d.Take());
-}
+// The operands written the same way every time, by kind; length 0 for the rest.
+struct FixedText {
+  const char* text;
+  uint8_t length;
+};
+constexpr std::array<FixedText, 10> kFixedOperandTexts = {{{nullptr, 0},
+                                                           {"@A+DPTR", 7},
+                                                           {"@A+PC", 5},
+                                                           {"@DPTR", 5},
+                                                           {nullptr, 0},
+                                                           {nullptr, 0},
+                                                           {"A", 1},
+                                                           {"AB", 2},
+                                                           {"C", 1},
+                                                           {"DPTR", 4}}};
 
 // Operands that take instruction bytes.
-void FormatByteOperand(Decoding& d, uint8_t kind, OperandText& text) {
+void PutByteOperand(Decoding& d, uint8_t kind) {
   switch (kind) {
     case OPERAND_REL: {
       const auto offset = static_cast<int8_t>(d.Take());
-      FormatAddress(static_cast<uint16_t>(d.NextAddress() + offset), text);
+      d.PutHex16(static_cast<uint16_t>(d.NextAddress() + offset));
       return;
     }
     case OPERAND_ADDR11: {
       const uint16_t page = static_cast<uint16_t>(d.address + 2) & 0xF800;
       const uint16_t high = static_cast<uint16_t>((d.Opcode() & 0xE0) << 3);
-      FormatAddress(static_cast<uint16_t>(page | high | d.Take()), text);
+      d.PutHex16(static_cast<uint16_t>(page | high | d.Take()));
       return;
     }
     case OPERAND_ADDR16:
-      FormatAddress(TakeWord(d), text);
+      d.PutHex16(d.TakeWord());
       return;
-    case OPERAND_DATA: {
-      Hex8Text hex;
-      FormatHex8(d.Take(), hex);
-      std::snprintf(text.data(), text.size(), "#%s", hex.data());
+    case OPERAND_DATA:
+      d.Put('#');
+      d.PutHex8(d.Take());
       return;
-    }
-    case OPERAND_DATA16: {
-      Hex16Text hex;
-      FormatHex16(TakeWord(d), hex);
-      std::snprintf(text.data(), text.size(), "#%s", hex.data());
+    case OPERAND_DATA16:
+      d.Put('#');
+      d.PutHex16(d.TakeWord());
       return;
-    }
     case OPERAND_DIRECT:
-      FormatDirect(d.Take(), text.data(), text.size());
+      d.Put(DirectNames[d.Take()]);
       return;
     case OPERAND_NOT_BIT:
-      text[0] = '/';
-      FormatBit(d.Take(), text.data() + 1, text.size() - 1);
+      d.Put('/');
+      d.Put(BitNames[d.Take()]);
       return;
     case OPERAND_BIT:
-      FormatBit(d.Take(), text.data(), text.size());
+      d.Put(BitNames[d.Take()]);
       return;
     case OPERAND_DIRECT_DIRECT: {
       // The destination is encoded last but written first.
       const uint8_t source = d.Take();
-      const size_t size = text.size();
-      FormatDirect(d.Take(), text.data(), size);
-      const size_t used = std::strlen(text.data());
-      text[used] = ',';
-      FormatDirect(source, text.data() + used + 1, size - used - 1);
+      d.Put(DirectNames[d.Take()]);
+      d.Put(',');
+      d.Put(DirectNames[source]);
       return;
     }
     default:
-      text[0] = '\0';
       return;
   }
 }
 
-void FormatOperand(Decoding& d, uint8_t kind, OperandText& text) {
-  if (const char* fixed = FixedOperandText(kind)) {
-    std::snprintf(text.data(), text.size(), "%s", fixed);
+void PutOperand(Decoding& d, uint8_t kind) {
+  if (kind < kFixedOperandTexts.size() && kFixedOperandTexts[kind].length > 0) {
+    d.Put(kFixedOperandTexts[kind].text, kFixedOperandTexts[kind].length);
   } else if (kind == OPERAND_AT_RI) {
-    std::snprintf(text.data(), text.size(), "@R%d", d.Opcode() & 0x01);
+    d.Put("@R", 2);
+    d.Put(static_cast<char>('0' + (d.Opcode() & 0x01)));
   } else if (kind == OPERAND_RN) {
-    std::snprintf(text.data(), text.size(), "R%d", d.Opcode() & 0x07);
+    d.Put('R');
+    d.Put(static_cast<char>('0' + (d.Opcode() & 0x07)));
   } else {
-    FormatByteOperand(d, kind, text);
+    PutByteOperand(d, kind);
   }
 }
 
-void Append(InstructionLine& line, const char* text) {
-  const size_t length = std::strlen(line.data());
-  std::snprintf(line.data() + length, line.size() - length, "%s", text);
+// "aaaa  oo      " and the mnemonic padded to six columns.
+void PutLineStart(Decoding& d, const char* mnemonic) {
+  std::memset(d.line, ' ', kMnemonicColumn + kMnemonicWidth);
+  for (int i = 0; i < 4; ++i) d.line[i] = kHexDigits[(d.address >> (12 - 4 * i)) & 0x0F];
+  d.line[kByteColumn] = kHexDigits[d.Opcode() >> 4];
+  d.line[kByteColumn + 1] = kHexDigits[d.Opcode() & 0x0F];
+  std::memcpy(d.line + kMnemonicColumn, mnemonic, std::strlen(mnemonic));
+  d.end = d.line + kMnemonicColumn + kMnemonicWidth;
 }
 
 }  // namespace
 
 void FormatHex8(uint8_t value, Hex8Text& text) {
-  std::snprintf(text.data(), text.size(), "0%02XH", value);
+  text = {'0', kHexDigits[value >> 4], kHexDigits[value & 0x0F], 'H', '\0'};
 }
 
 void FormatHex16(uint16_t value, Hex16Text& text) {
-  std::snprintf(text.data(), text.size(), "0%04XH", value);
+  text = {'0',
+          kHexDigits[value >> 12],
+          kHexDigits[(value >> 8) & 0x0F],
+          kHexDigits[(value >> 4) & 0x0F],
+          kHexDigits[value & 0x0F],
+          'H',
+          '\0'};
 }
 
 int16_t DisassembleInstruction(uint16_t address, std::span<const uint16_t, 3> cells,
                                InstructionLine& line) {
-  Decoding d{address, cells, line};
+  Decoding d{address, cells, line.data(), line.data()};
   const OpcodeRow& row = OpcodeTable[OpcodeRowIndex(d.Opcode())];
-  std::snprintf(line.data(), line.size(), "%04X  %02X      %-6s", address, d.Opcode(),
-                MnemonicList[row.mnemonic]);
+  PutLineStart(d, MnemonicList[row.mnemonic]);
   for (size_t i = 0; i < row.operands.size() && row.operands[i] != OPERAND_NONE; ++i) {
-    if (i > 0) Append(line, ",");
-    OperandText text{};
-    FormatOperand(d, row.operands[i], text);
-    Append(line, text.data());
+    if (i > 0) d.Put(',');
+    PutOperand(d, row.operands[i]);
   }
+  *d.end = '\0';
   return static_cast<int16_t>(1 + d.taken);
 }
 

@@ -130,11 +130,69 @@ uint8_t OpcodeRowIndex(uint8_t opcode) {
   return static_cast<uint8_t>((opcode >> 4) * 8 + opcodeClass);
 }
 
-const SfrEntry* FindSfr(uint8_t address, uint16_t searched) {
+namespace {
+
+constexpr const SfrEntry* FindSfr(uint8_t address, uint16_t searched) {
   for (uint16_t i = 0; i < searched && i < kSfrCount; ++i) {
     if (SfrTable[i].address == address) return &SfrTable[i];
   }
   return nullptr;
 }
+
+constexpr void AppendText(OperandName& name, const char* text) {
+  while (*text != '\0') name.text[name.length++] = *text++;
+}
+
+// "0", two upper-case hex digits and "H".
+constexpr void AppendHex8(OperandName& name, uint8_t value) {
+  constexpr char digits[] = "0123456789ABCDEF";
+  name.text[name.length++] = '0';
+  name.text[name.length++] = digits[value >> 4];
+  name.text[name.length++] = digits[value & 0x0F];
+  name.text[name.length++] = 'H';
+}
+
+constexpr OperandName DirectName(uint8_t address) {
+  OperandName name{};
+  if (const SfrEntry* sfr = FindSfr(address, kSfrCount)) {
+    AppendText(name, sfr->name);
+  } else {
+    name.text[name.length++] = '(';
+    AppendHex8(name, address);
+    name.text[name.length++] = ')';
+  }
+  return name;
+}
+
+constexpr OperandName BitName(uint8_t bitAddress) {
+  OperandName name{};
+  const SfrEntry* sfr =
+      bitAddress >= 0x80 ? FindSfr(bitAddress & 0xF8, kBitAddressableSfrs) : nullptr;
+  const uint8_t bit = bitAddress & 0x07;
+  if (sfr == nullptr) {
+    AppendHex8(name, bitAddress);
+  } else if (sfr->bits[bit] != nullptr) {
+    AppendText(name, sfr->bits[bit]);
+  } else {
+    AppendText(name, sfr->name);
+    name.text[name.length++] = '.';
+    name.text[name.length++] = static_cast<char>('0' + bit);
+  }
+  return name;
+}
+
+template <OperandName (*Make)(uint8_t)>
+constexpr std::array<OperandName, 256> NamesOfEveryByte() {
+  std::array<OperandName, 256> names{};
+  for (unsigned value = 0; value < names.size(); ++value) {
+    names[value] = Make(static_cast<uint8_t>(value));
+  }
+  return names;
+}
+
+}  // namespace
+
+constexpr std::array<OperandName, 256> DirectNames = NamesOfEveryByte<DirectName>();
+constexpr std::array<OperandName, 256> BitNames = NamesOfEveryByte<BitName>();
 
 }  // namespace zav

@@ -10,7 +10,9 @@
 // `SfrTable` lists the special function registers in search order: the 13
 // bit-addressable registers first (with the names of their bits), then the
 // others. A direct address is looked up in all 39 entries, the byte of a bit
-// address only in the first 13.
+// address only in the first 13. Those look-ups are done once, when the
+// program is compiled: `DirectNames` and `BitNames` hold the text of every
+// direct and bit address, ready to be copied into a line.
 #pragma once
 
 #include <array>
@@ -105,6 +107,12 @@ struct SfrEntry {
   std::array<const char*, 8> bits;
 };
 
+// An operand's text as it is written into a line (not NUL-terminated).
+struct OperandName {
+  std::array<char, 8> text;
+  uint8_t length;
+};
+
 inline constexpr uint16_t kOpcodeRows = 128;
 inline constexpr uint16_t kSfrCount = 39;
 inline constexpr uint16_t kBitAddressableSfrs = 13;
@@ -112,12 +120,13 @@ inline constexpr uint16_t kBitAddressableSfrs = 13;
 extern const std::array<const char*, MN_COUNT> MnemonicList;
 extern const std::array<OpcodeRow, kOpcodeRows> OpcodeTable;
 extern const std::array<SfrEntry, kSfrCount> SfrTable;
+// By direct address: the register's name, else "(nnH)", e.g. "(7FH)".
+extern const std::array<OperandName, 256> DirectNames;
+// By bit address: the bit's name, else "REG.n" for a bit of a
+// bit-addressable register, else the bit address, e.g. "07FH".
+extern const std::array<OperandName, 256> BitNames;
 
 // The row of OpcodeTable that describes `opcode`.
 uint8_t OpcodeRowIndex(uint8_t opcode);
-
-// The entry for direct address `address` among the first `searched` entries
-// of SfrTable, or nullptr when none has that address.
-const SfrEntry* FindSfr(uint8_t address, uint16_t searched);
 
 }  // namespace zav
