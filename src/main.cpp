@@ -5,12 +5,14 @@
 #include "app/run_zav.h"
 #include "platform/real_host.h"
 #include "sim/sim_options.h"
+#include "zav_version.h"
 
 namespace {
 
 void PrintUsage(const char* program) {
   std::printf(
       "Usage: %s [script_name]\n"
+      "       %s --version\n"
       "\n"
       "Starts the command shell; a script named here runs first, as DO runs it.\n"
       "Type HELP at the prompt for the commands.\n"
@@ -21,7 +23,7 @@ void PrintUsage(const char* program) {
       "Without a mapping, COMn is /dev/ttyS(n-1) when that is a real serial port.\n"
       "\n"
       "%s",
-      program, zav::SimOptionsHelp());
+      program, program, zav::SimOptionsHelp());
 }
 
 }  // namespace
@@ -29,6 +31,10 @@ void PrintUsage(const char* program) {
 int main(int argc, char** argv) {
   if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     PrintUsage(argv[0]);
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("zav %s\n", ZAV_VERSION);
     return 0;
   }
   zav::RealHost host;

@@ -59,7 +59,7 @@ LineEditor::~LineEditor() {
   }
 }
 
-void LineEditor::Begin(const std::string& prompt, std::string typedAhead) {
+void LineEditor::Begin(const std::string& prompt, std::string typedAhead, bool promptShown) {
   typedAhead_ = std::move(typedAhead);
   aheadPosition_ = 0;
   finished_ = false;
@@ -68,6 +68,7 @@ void LineEditor::Begin(const std::string& prompt, std::string typedAhead) {
   if (begun_) rl_reset_screen_size();
   begun_ = true;
   reading_ = true;
+  rl_already_prompted = promptShown ? 1 : 0;
   rl_callback_handler_install(prompt.c_str(), OnLine);
 }
 

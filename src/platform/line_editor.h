@@ -36,9 +36,10 @@ class LineEditor {
   LineEditor(const LineEditor&) = delete;
   LineEditor& operator=(const LineEditor&) = delete;
 
-  // Shows `prompt` (one line, no newline) and starts reading a line;
-  // `typedAhead` is edited first.
-  void Begin(const std::string& prompt, std::string typedAhead);
+  // Shows `prompt` (one line, no newline), unless the caller has already
+  // written it (`promptShown`), and starts reading a line; `typedAhead` is
+  // edited first.
+  void Begin(const std::string& prompt, std::string typedAhead, bool promptShown = false);
   // Whether typed-ahead bytes remain: call `TakeByte` without waiting.
   bool HasTypedAhead() const { return aheadPosition_ < typedAhead_.size(); }
   // Lets readline take one byte and act on it.

@@ -195,6 +195,17 @@ void RealHost::HandOutPiece(char* buffer, size_t capacity) {
   pendingLine_.erase(0, n);
 }
 
+void RealHost::ShowFirstPrompt(std::string_view prompt) {
+  WriteStdout(prompt);
+  try {
+    AwaitInput();
+  } catch (const CtrlBreak&) {
+    WriteStdout("^C\n");
+    terminal_.Reapply();
+    throw;
+  }
+}
+
 bool RealHost::ReadLine(const char* prompt, char* buffer, size_t capacity, LineUse use) {
   CheckBreak();
   if (capacity < 2) return false;
@@ -224,11 +235,14 @@ std::optional<std::string> RealHost::EditLine(const char* prompt, LineUse use) {
     WriteStdout(whole.substr(0, newline + 1));
     lastLine = whole.substr(newline + 1);
   }
-  if (!editor_) editor_ = std::make_unique<LineEditor>(options_.inputFd, options_.outputFd);
-  LineEditor& editor = *editor_;
   // Ctrl-C must break a line read even while raw keys are in force.
   terminal_.Use(KeyMode::kCbreak);
-  editor.Begin(std::string(lastLine), keyboard_.TakeUnread());
+  std::string typedAhead = keyboard_.TakeUnread();
+  const bool promptShown = !editor_ && typedAhead.empty();
+  if (promptShown) ShowFirstPrompt(lastLine);
+  if (!editor_) editor_ = std::make_unique<LineEditor>(options_.inputFd, options_.outputFd);
+  LineEditor& editor = *editor_;
+  editor.Begin(std::string(lastLine), std::move(typedAhead), promptShown);
   try {
     while (!editor.Finished()) {
       if (editor.HasTypedAhead()) {

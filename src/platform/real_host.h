@@ -22,7 +22,8 @@
 //
 // Lines. On a terminal `ReadLine` edits the line with readline, driven from
 // the host's own poll so ctrl-break can end it (ctrl-C breaks a line read
-// even while raw keys are in force); keys typed ahead during the previous
+// even while raw keys are in force); readline is set up only when the first
+// key comes, the first prompt being written before it; keys typed ahead during the previous
 // command are its first input, and what the line did not use stays for the
 // next key read. Otherwise lines are read from a
 // buffer shared with key reads (`StreamReader`). Either way a line longer than
@@ -111,6 +112,10 @@ class RealHost final : public Host {
   void AwaitInput();
   // Edits one line on the terminal; nullopt at its end.
   std::optional<std::string> EditLine(const char* prompt, LineUse use);
+  // Before the first line: writes `prompt` (one line) and waits for the
+  // first key. readline's set-up (terminal data, key bindings, locale) costs
+  // more than all the rest of the start, so it waits until a key needs it.
+  void ShowFirstPrompt(std::string_view prompt);
   // Copies the next piece of `pendingLine_` into `buffer`.
   void HandOutPiece(char* buffer, size_t capacity);
 

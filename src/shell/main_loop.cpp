@@ -3,13 +3,15 @@
 #include "shell/console.h"
 #include "shell/dispatcher.h"
 #include "shell/script_commands.h"
+#include "zav_version.h"
 
 namespace zav {
 
 const char kBanner[] =
     "\n"
     "     Command shell for the QZ830x serial bootstrap loader\n"
-    "                            Zav - Version 4.1\n"
+    "                            Zav - Version " ZAV_VERSION
+    "\n"
     "         Type HELP for the list of commands.\n"
     "\n";
 

@@ -2,6 +2,7 @@
 //
 //   zav-sim [OPTIONS]      prints the slave's path, e.g. /dev/pts/5, then
 //                          serves until SIGINT or SIGTERM
+//   zav-sim --version      prints the version
 //
 // Any terminal program (or ZAV with ZAV_COM1=/dev/pts/5) can then talk to the
 // part's loader. A pty carries no break, so a CR on an empty command line
@@ -14,6 +15,7 @@
 #include "platform/pty_server.h"
 #include "sim/pty_session.h"
 #include "sim/sim_options.h"
+#include "zav_version.h"
 
 namespace {
 
@@ -30,9 +32,14 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("zav-sim %s\n", ZAV_VERSION);
+    return 0;
+  }
   if (argc > 2 ||
       (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))) {
-    std::printf("usage: zav-sim [OPTION,OPTION,...]\n%s", zav::SimOptionsHelp());
+    std::printf("usage: zav-sim [OPTION,OPTION,...]\n       zav-sim --version\n%s",
+                zav::SimOptionsHelp());
     return argc > 2 ? 1 : 0;
   }
   std::string error;

@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""Start-up time of zav against picocom's, side by side in one run.
+
+Usage: bench/startup_vs_picocom.py [build-dir]   (default: build)
+
+Installs picocom from Debian's packages when it is missing. Each program is
+started on a pseudo-terminal of 80x25, as at a terminal; the time runs from
+the fork that starts it to the moment its ready text arrives: zav's first
+"zav> " prompt, picocom's "Terminal ready" (its port is the slave of another
+pseudo-terminal pair). The two programs are started in turn, 25 times each;
+the medians and their ratio are printed. Prints figures; passes or fails
+nothing.
+"""
+import fcntl
+import os
+import select
+import shutil
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import termios
+import time
+
+RUNS = 25
+ROWS, COLUMNS = 25, 80
+
+
+def ensure_picocom():
+    if shutil.which("picocom"):
+        return
+    sudo = [] if os.geteuid() == 0 else ["sudo"]
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    subprocess.run(sudo + ["apt-get", "update", "-q"], check=True, env=env)
+    subprocess.run(sudo + ["apt-get", "install", "-y", "-q", "picocom"], check=True, env=env)
+
+
+def start_on_terminal(argv, env):
+    """Starts argv on a new 80x25 pseudo-terminal; returns (pid, master, start)."""
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
+    start = time.perf_counter()
+    pid = os.fork()
+    if pid == 0:
+        os.close(master)
+        os.setsid()
+        fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+        for fd in (0, 1, 2):
+            os.dup2(slave, fd)
+        os.execve(argv[0], argv, env)
+    os.close(slave)
+    return pid, master, start
+
+
+def seconds_to_text(argv, marker, env, limit=5.0):
+    """Seconds from the start of argv until `marker` is on its terminal."""
+    pid, master, start = start_on_terminal(argv, env)
+    seen = b""
+    elapsed = None
+    try:
+        while time.perf_counter() - start < limit:
+            ready, _, _ = select.select([master], [], [], limit)
+            if not ready:
+                break
+            try:
+                seen += os.read(master, 4096)
+            except OSError:
+                break
+            if marker in seen:
+                elapsed = time.perf_counter() - start
+                break
+    finally:
+        os.kill(pid, signal.SIGKILL)
+        os.waitpid(pid, 0)
+        os.close(master)
+    if elapsed is None:
+        sys.exit(f"{argv[0]} never showed {marker!r}; it wrote {seen[-200:]!r}")
+    return elapsed
+
+
+def main():
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+    zav = os.path.join(build, "zav")
+    if not os.access(zav, os.X_OK):
+        sys.exit(f"{zav} not found: build it first")
+    ensure_picocom()
+    picocom = shutil.which("picocom")
+    env = {k: v for k, v in os.environ.items() if not k.startswith("ZAV_COM")}
+    env["TERM"] = "xterm"
+    # picocom's port: the slave of a pseudo-terminal pair kept open here.
+    port_master, port_slave = os.openpty()
+    port = os.ttyname(port_slave)
+    picocom_argv = [picocom, "-b", "9600", port]
+    zav_times, picocom_times = [], []
+    for _ in range(RUNS):
+        zav_times.append(seconds_to_text([zav], b"zav> ", env) * 1000)
+        picocom_times.append(seconds_to_text(picocom_argv, b"Terminal ready", env) * 1000)
+    os.close(port_master)
+    os.close(port_slave)
+    z, p = statistics.median(zav_times), statistics.median(picocom_times)
+    print(f"start-up on an 80x25 pseudo-terminal, median of {RUNS} runs each")
+    print(f"  zav      to its first prompt   {z:7.2f} ms")
+    print(f"  picocom  to 'Terminal ready'   {p:7.2f} ms")
+    print(f"  zav / picocom: {z / p:.2f}")
+
+
+if __name__ == "__main__":
+    main()
