@@ -62,15 +62,35 @@ bool ValueOk(Zav& zav, const ConfigItem& item, std::string& value, int lineNumbe
   }
 }
 
+bool IsBlankLine(const std::string& text) {
+  return text.find_first_not_of(" \t\n") == std::string::npos;
+}
+
+// A damaged line as it can be shown: from its first non-blank byte, at most a
+// keyword long, with every byte that is no printable character as "?".
+std::string ShownText(const std::string& text) {
+  const size_t start = std::min(text.find_first_not_of(" \t"), text.size());
+  std::string shown = text.substr(start, kConfigKeywordLength);
+  if (!shown.empty() && shown.back() == '\n') shown.pop_back();
+  for (char& c : shown) {
+    if (c < 0x20 || c > 0x7E) c = '?';
+  }
+  return shown;
+}
+
 // Checks one line and stores its value. False when the line is faulty (it
-// has been reported); a line without a keyword passes.
-bool TakeConfigLine(Zav& zav, ConfigTable& table, const char* text, int lineNumber) {
+// has been reported); a blank line passes. A line that holds more than blanks
+// but no keyword (a damaged "locking yes", say) is faulty: skipping it would
+// drop a setting without a word.
+bool TakeConfigLine(Zav& zav, ConfigTable& table, const std::string& text, int lineNumber) {
+  if (IsBlankLine(text)) return true;
   ConfigLine line;
-  const int16_t parts = SplitConfigLine(text, line);
-  if (parts == 0) return true;
-  ConfigItem* item = FindItem(table, line.keyword);
+  const bool hasNul = text.find('\0') != std::string::npos;
+  const int16_t parts = hasNul ? 0 : SplitConfigLine(text.c_str(), line);
+  ConfigItem* item = parts == 0 ? nullptr : FindItem(table, line.keyword);
   if (item == nullptr) {
-    ConsolePrintf(zav, "   Line %2d. Invalid Command: <%s>\n", lineNumber, line.keyword.c_str());
+    const std::string shown = parts == 0 ? ShownText(text) : line.keyword;
+    ConsolePrintf(zav, "   Line %2d. Invalid Command: <%s>\n", lineNumber, shown.c_str());
     return false;
   }
   const bool encryptionItem = item->kind == CONFIG_ENCRYPTION || item->kind == CONFIG_KEY;
@@ -87,6 +107,35 @@ bool TakeConfigLine(Zav& zav, ConfigTable& table, const char* text, int lineNumb
   if (!ValueOk(zav, *item, line.value, lineNumber)) return false;
   item->value = line.value;
   return true;
+}
+
+// Reads the next piece of a line, as DOS text mode did (CR bytes dropped, at
+// most kConfigLineBuffer-1 bytes, stopping after a newline), but keeping NUL
+// bytes so that a damaged line is seen. A 1Ah byte ends the file: `endMark`
+// is set and the piece ends there. False when nothing was read.
+bool ReadConfigPiece(std::FILE* file, std::string& piece, bool& endMark) {
+  piece.clear();
+  while (piece.size() + 1 < kConfigLineBuffer) {
+    const int c = std::fgetc(file);
+    if (c == EOF) break;
+    if (c == 0x1A) {
+      endMark = true;
+      break;
+    }
+    if (c == '\r') continue;
+    piece += static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  return !piece.empty();
+}
+
+// Whether anything but blanks, line ends and further 1Ah bytes follows in
+// `file`: lines that an early end-of-file mark would hide.
+bool TextFollows(std::FILE* file) {
+  for (int c; (c = std::fgetc(file)) != EOF;) {
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != 0x1A) return true;
+  }
+  return false;
 }
 
 bool WriteItems(std::FILE* file, const ConfigTable& table, size_t items) {
@@ -124,11 +173,19 @@ std::string ConfigFileName(const std::string& hexName) {
 }
 
 bool ReadConfigFile(Zav& zav, std::FILE* file, const char* name, ConfigTable& table) {
-  char line[kConfigLineBuffer];
+  std::string piece;
   bool allGood = true;
+  bool endMark = false;
+  bool lineEnded = true;  // the last piece ended its line
   int lineNumber = 0;
-  while (ReadTextLine(file, line, sizeof line)) {
-    if (!TakeConfigLine(zav, table, line, ++lineNumber)) allGood = false;
+  while (!endMark && ReadConfigPiece(file, piece, endMark)) {
+    if (!TakeConfigLine(zav, table, piece, ++lineNumber)) allGood = false;
+    lineEnded = piece.back() == '\n';
+  }
+  if (endMark && TextFollows(file)) {
+    const int markLine = lineEnded ? lineNumber + 1 : lineNumber;
+    ConsolePrintf(zav, "   Line %2d. End-of-file mark (1Ah) with lines after it.\n", markLine);
+    allGood = false;
   }
   if (std::ferror(file)) {
     ConsolePrintf(zav, "   Unable to read file: %s\n", name);

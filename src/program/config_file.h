@@ -41,9 +41,11 @@ std::string ConfigFileName(const std::string& hexName);
 
 // Reads the configuration from `file` into `table`, checking every line
 // against the part in zav.target and reporting each faulty one ("   Line %2d.
-// ..."); a line that passes stores its value. Returns false when any line was
-// faulty or the file could not be read ("   Unable to read file: %s\n" with
-// `name`).
+// ..."); a line that passes stores its value. A line that holds more than
+// blanks but no keyword (a control byte first, a NUL anywhere) is faulty, and
+// so is a 1Ah end-of-file mark with more lines after it. Returns false when
+// any line was faulty or the file could not be read ("   Unable to read file:
+// %s\n" with `name`).
 bool ReadConfigFile(Zav& zav, std::FILE* file, const char* name, ConfigTable& table);
 
 // Writes the first `items` items of `table` to the file `name` ("%s %s\n",

@@ -113,6 +113,25 @@ TEST_F(ProgramTest, FaultyLinesAreAllReportedAndThePartIsNotProgrammed) {
        "range 32k" + std::string(118, ' ') + "zz 1\nl maybe\n",
        "   Line  2. Invalid Command: <zz>\n"
        "   Line  3. <locking> command needs a YES or NO.\n"},
+      {"",
+       // Damaged lines hold no keyword, or a NUL; skipping them would drop
+       // the setting without a word.
+       std::string("range 32k\n\x01locking yes\n \x7fverify no\n\xe9locking yes\n") +
+           std::string("locking yes\0\n\0verify no\n\f\n\t \n", 29) + "range 32k" +
+           std::string(118, ' ') + "\x02\n",
+       "   Line  2. Invalid Command: <?locking yes>\n"
+       "   Line  3. Invalid Command: <?verify no>\n"
+       "   Line  4. Invalid Command: <?locking yes>\n"
+       "   Line  5. Invalid Command: <locking yes?>\n"
+       "   Line  6. Invalid Command: <?verify no>\n"
+       "   Line  7. Invalid Command: <?>\n"
+       "   Line 10. Invalid Command: <?>\n"},
+      {"",
+       // An end-of-file mark hides what follows: reported where it stands.
+       "range 32k\nverify no\x1a\nlocking yes\n",
+       "   Line  2. End-of-file mark (1Ah) with lines after it.\n"},
+      {"", "range 32k\n\x1a\x1a\n \x1alocking yes\n",
+       "   Line  2. End-of-file mark (1Ah) with lines after it.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.config);

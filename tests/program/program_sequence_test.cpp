@@ -37,9 +37,10 @@ TEST_F(ProgramTest, Model0ProgramsFromTheFileWithKeyVerifyAndLock) {
 
 TEST_F(ProgramTest, Model1RangeWordsAbbreviatedKeywordsAndNoVerify) {
   Open();
-  // Abbreviated keywords, blanks and tabs around them, upper case, a line
-  // without a keyword, and a later line overriding an earlier one.
-  WriteConfig("r 64k 32k\n\t  V n\n\nPART\t2000\nlocking no\nl y\n");
+  // Abbreviated keywords, blanks and tabs around them, upper case, empty and
+  // blank lines, CR LF line ends, a later line overriding an earlier one, and
+  // end-of-file marks padding the end.
+  WriteConfig("r 64k 32k\r\n\t  V n\n\n \t \nPART\t2000\nlocking no\nl y\r\n\x1a\x1a\n");
   ASSERT_EQ(Program(Hex()), 1);
   EXPECT_EQ(host.TakeOutput(),
             "in exist\n"
