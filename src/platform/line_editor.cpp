@@ -6,10 +6,16 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
+
+#include "platform/terminal_modes.h"
 
 namespace zav {
 
 namespace {
+
+constexpr const char* kBracketedPasteOn = "\033[?2004h";
+constexpr const char* kBracketedPasteOff = "\033[?2004l";
 
 // The editor whose line readline is reading (see the header).
 LineEditor* activeEditor = nullptr;
@@ -42,6 +48,7 @@ LineEditor::LineEditor(int inFd, int outFd) {
   rl_readline_name = "zav";
   rl_getc_function = GetByte;
   rl_prep_term_function = PrepareTerminal;
+  rl_deprep_term_function = DeprepareTerminal;
   using_history();
   activeEditor = this;
 }
@@ -51,6 +58,7 @@ LineEditor::~LineEditor() {
   activeEditor = nullptr;
   rl_getc_function = rl_getc;
   rl_prep_term_function = rl_prep_terminal;
+  rl_deprep_term_function = rl_deprep_terminal;
   rl_instream = nullptr;
   rl_outstream = nullptr;
   if (ownsStreams_) {
@@ -128,6 +136,18 @@ void LineEditor::PrepareTerminal(int metaFlag) {
   // readline echoes only when it found the terminal echoing; it finds it in
   // cbreak mode, where the program echoes what it wants.
   rl_tty_set_echoing(1);
+  // readline switches bracketed paste on as it starts a line and off as it
+  // ends one; a signal that ends the program in between must switch it off
+  // too, or the shell after us gets every paste wrapped in escape codes.
+  const char* bracketedPaste = rl_variable_value("enable-bracketed-paste");
+  if (bracketedPaste != nullptr && std::strcmp(bracketedPaste, "on") == 0) {
+    TerminalModes::NoteOutputModes(::fileno(rl_outstream), kBracketedPasteOn, kBracketedPasteOff);
+  }
+}
+
+void LineEditor::DeprepareTerminal() {
+  rl_deprep_terminal();
+  TerminalModes::NoteOutputModes(-1, "", "");
 }
 
 int LineEditor::GetByte(FILE* stream) {

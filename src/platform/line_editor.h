@@ -62,6 +62,7 @@ class LineEditor {
   static void OnLine(char* line);
   static int GetByte(FILE* stream);
   static void PrepareTerminal(int metaFlag);
+  static void DeprepareTerminal();
 
   FILE* in_ = nullptr;
   FILE* out_ = nullptr;

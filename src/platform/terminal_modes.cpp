@@ -26,6 +26,13 @@ struct RestoreState {
   std::array<struct sigaction, kFatalSignals.size()> previousFatal;
   struct sigaction previousStop;
   std::atomic<bool> active{false};
+  // Output modes in force (see NoteOutputModes); the lengths are stored last,
+  // so a handler sees either no text or a whole one.
+  int modesFd = -1;
+  char redo[TerminalModes::kMostModeText + 1];
+  char undo[TerminalModes::kMostModeText + 1];
+  std::atomic<size_t> redoLength{0};
+  std::atomic<size_t> undoLength{0};
   std::atomic<int> inForce{kOriginal};
   bool atexitRegistered = false;
 };
@@ -41,8 +48,27 @@ void SetNow(int setting) {
   }
 }
 
+// Writes `length` bytes of `text` to the terminal; safe in a signal handler.
+void WriteModeText(const char* text, size_t length) {
+  const int fd = State().modesFd;
+  while (length > 0) {
+    const ssize_t n = ::write(fd, text, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    text += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+// Switches the noted output modes off, then puts the original settings back.
+void RestoreOriginalNow() {
+  RestoreState& s = State();
+  WriteModeText(s.undo, s.undoLength.load());
+  SetNow(kOriginal);
+}
+
 void RestoreAtExit() {
-  if (State().active.load()) SetNow(kOriginal);
+  if (State().active.load()) RestoreOriginalNow();
 }
 
 bool IsFault(int signal) {
@@ -51,7 +77,7 @@ bool IsFault(int signal) {
 
 void OnFatalSignal(int signal, siginfo_t* info, void*) {
   RestoreState& s = State();
-  if (s.active.load()) SetNow(kOriginal);
+  if (s.active.load()) RestoreOriginalNow();
   for (size_t i = 0; i < kFatalSignals.size(); ++i) {
     if (kFatalSignals[i] == signal) ::sigaction(signal, &s.previousFatal[i], nullptr);
   }
@@ -64,10 +90,13 @@ void OnFatalSignal(int signal, siginfo_t* info, void*) {
 void OnStop(int) {
   int savedErrno = errno;
   RestoreState& s = State();
-  if (s.active.load()) SetNow(kOriginal);
+  if (s.active.load()) RestoreOriginalNow();
   ::kill(::getpid(), SIGSTOP);
   // Continued: the shell that resumed us has its own settings in force.
-  if (s.active.load()) SetNow(s.inForce.load());
+  if (s.active.load()) {
+    SetNow(s.inForce.load());
+    WriteModeText(s.redo, s.redoLength.load());
+  }
   errno = savedErrno;
 }
 
@@ -126,8 +155,9 @@ TerminalModes::TerminalModes(int fd) {
 TerminalModes::~TerminalModes() {
   if (!isTerminal_) return;
   RestoreState& s = State();
-  SetNow(kOriginal);
+  RestoreOriginalNow();
   s.active.store(false);
+  NoteOutputModes(-1, "", "");
   for (size_t i = 0; i < kFatalSignals.size(); ++i) {
     struct sigaction current;
     ::sigaction(kFatalSignals[i], nullptr, &current);
@@ -138,6 +168,18 @@ TerminalModes::~TerminalModes() {
   struct sigaction current;
   ::sigaction(SIGTSTP, nullptr, &current);
   if (current.sa_handler == OnStop) ::sigaction(SIGTSTP, &s.previousStop, nullptr);
+}
+
+void TerminalModes::NoteOutputModes(int fd, std::string_view redo, std::string_view undo) {
+  RestoreState& s = State();
+  s.redoLength.store(0);
+  s.undoLength.store(0);
+  if (redo.size() > kMostModeText || undo.size() > kMostModeText) return;
+  s.modesFd = fd;
+  redo.copy(s.redo, redo.size());
+  undo.copy(s.undo, undo.size());
+  s.redoLength.store(redo.size());
+  s.undoLength.store(undo.size());
 }
 
 bool TerminalModes::Apply(KeyMode mode) {

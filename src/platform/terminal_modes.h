@@ -17,8 +17,14 @@
 // the mode in force after it continues.
 //
 // Output settings are never changed: "\n" still reaches the screen as CR LF.
+// Modes switched on by writing to the terminal (a line editor's bracketed
+// paste) are noted with `NoteOutputModes`; wherever the settings are put back,
+// their undoing is written too, so no way out leaves the terminal in them.
 // One instance per process.
 #pragma once
+
+#include <cstddef>
+#include <string_view>
 
 namespace zav {
 
@@ -46,6 +52,13 @@ class TerminalModes {
   // Puts the original settings back, for a child program; `Reapply` returns
   // to the mode in force.
   bool RestoreOriginal();
+
+  // Output modes now in force on terminal `fd`: `undo` switches them off
+  // (written on every way out and before a stop), `redo` on again (written
+  // when a stopped program continues). Empty texts: none in force. Each text
+  // at most kMostModeText bytes; longer ones are not noted.
+  static constexpr size_t kMostModeText = 31;
+  static void NoteOutputModes(int fd, std::string_view redo, std::string_view undo);
 
  private:
   bool Set(int setting);
