@@ -17,6 +17,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/command_table.h"
 #include "app/sim_port.h"
 #include "image/hex_record.h"
 #include "image/load_verify_commands.h"
@@ -60,13 +61,13 @@ struct Session {
     zav.portSettings[1].divisor = 1;
     std::string error;
     zav::PortOpen(zav, 1, 0x3F8, zav::OpenSimPort(zav, "", error));
-    zav::InstallTargetSeams(zav);
+    zav::InstallTargetHooks(zav);
   }
   // Runs `handler` on `line` after the target preparation, with the range
   // ending at `rangeEnd`; virtual seconds taken.
   double Run(std::string line, zav::CommandHandler handler, uint16_t rangeEnd = 0xFFFF) {
     zav::Tokenize(zav, line.data());
-    zav.seams.prepareTarget(zav, 0);
+    zav.targetHooks->PrepareTarget(zav, zav::CommandTable()[0]);
     zav.target.rangeEnd = rangeEnd;
     const uint64_t start = host.NowMicros();
     if (handler(zav) != 1) std::fprintf(stderr, "%s failed\n", line.c_str());

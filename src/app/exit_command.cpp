@@ -8,7 +8,7 @@ namespace zav {
 
 int16_t ExitCommand(Zav& zav) {
   PortClose(zav);
-  // Nothing is captured yet in this version, so there is nothing to offer to save.
+  if (zav.terminalHooks) zav.terminalHooks->SaveCaptureIfOn(zav);
   if (zav.shell.logging == 1) LogoffCommand(zav);
   // The terminal window's screen is left with the cursor on a fresh line.
   if (zav.shell.terminalMode == 1) zav.host.WriteStdout("\n");

@@ -7,7 +7,8 @@
 
 namespace zav {
 
-// EXIT / QUIT: gives the COM port back, closes the log, ends terminal mode's
+// EXIT / QUIT: gives the COM port back, offers to save captured data (the
+// terminal hooks' SaveCaptureIfOn), closes the log, ends terminal mode's
 // screen line and ends the program by throwing ProgramExit{1}.
 [[noreturn]] int16_t ExitCommand(Zav& zav);
 

@@ -6,7 +6,7 @@
 namespace zav {
 
 void WireSeams(Zav& zav) {
-  InstallTargetSeams(zav);
+  InstallTargetHooks(zav);
   zav.seams.openSimDevice = OpenSimPort;
 }
 

@@ -1,5 +1,6 @@
-// Connects the layers: fills the context's seams (the calls that a lower layer
-// makes into a higher one) with the implementations of the higher layers.
+// Connects the layers: installs in the context the implementations of the
+// interfaces through which a lower layer calls a higher one (the target hooks;
+// the terminal hooks once terminal mode is built) and fills its seams.
 #pragma once
 
 #include "context/zav.h"

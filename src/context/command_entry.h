@@ -14,6 +14,9 @@ enum CommandFlags : uint16_t {
   NEEDS_TARGET = 0x04,      // wake, identify and read the part before the handler
   IN_COMMAND_MODE = 0x08,   // allowed at the "zav>" prompt
   IN_TERMINAL_MODE = 0x10,  // allowed at the terminal-mode prompt
+  // The target is prepared without the register read, so that the command
+  // works on a locked part (whose register read is refused).
+  SKIPS_REGISTER_READ = 0x20,
 };
 
 struct CommandEntry {

@@ -7,10 +7,12 @@
 // arguments from `args`. Nothing else is global, so tests build a fresh `Zav`
 // on a fake host and two instances never share state.
 //
-// The records are plain data in headers of their own folders; the behaviour
-// lives in each folder's library. `seams` are the few calls that a lower layer
-// makes into a higher one (the dispatcher preparing the target, the console
-// writing into the terminal window); the program's wiring fills them in.
+// The records are plain data in headers of this folder; the behaviour lives
+// in each folder's library. A lower layer calls a higher one only through the
+// interfaces held here (the dispatcher preparing the target through
+// `targetHooks`, the console writing into the terminal window through
+// `terminalHooks`); the program's wiring installs them, and each is null
+// while there is none.
 #pragma once
 
 #include <array>
@@ -19,15 +21,17 @@
 #include <span>
 #include <string>
 
-#include "context/record_buffer.h"
-#include "platform/host.h"
-#include "context/port_settings.h"
-#include "context/receive_ring.h"
-#include "context/tick_timer.h"
 #include "context/argument_list.h"
 #include "context/command_entry.h"
+#include "context/port_settings.h"
+#include "context/receive_ring.h"
+#include "context/record_buffer.h"
 #include "context/shell_state.h"
+#include "context/target_hooks.h"
 #include "context/target_info.h"
+#include "context/terminal_hooks.h"
+#include "context/tick_timer.h"
+#include "platform/host.h"
 
 namespace zav {
 
@@ -39,24 +43,9 @@ struct ProgramExit {
 };
 
 struct ZavSeams {
-  // The target preparation before a command flagged NEEDS_TARGET; false refuses it.
-  std::function<bool(Zav&, int16_t position)> prepareTarget;
-  // The PES write before every command that passed the checks.
-  std::function<void(Zav&)> writePesBeforeCommand;
-  // Writes console text into the terminal window while terminalMode is 1.
-  std::function<void(Zav&, const char* text)> terminalWrite;
-  // Runs terminal mode (the TERM handler) after a return to the restart point.
-  std::function<void(Zav&)> enterTerminalMode;
   // Opens the simulated part for a port mapped to "sim" or "sim:OPTIONS".
   std::function<std::unique_ptr<SerialDevice>(Zav&, const std::string& options, std::string& error)>
       openSimDevice;
-  // Around the DOS command's child program: the capture-saving dialogue
-  // when capture is on, the CLS command, and the status line's redraw in
-  // terminal mode. Unset: no capture to save, CLS clears the whole screen
-  // (its command-mode action), no status line.
-  std::function<void(Zav&)> saveCaptureIfOn;
-  std::function<int16_t(Zav&)> clsCommand;
-  std::function<void(Zav&)> drawStatusLine;
 };
 
 struct Zav {
@@ -77,6 +66,8 @@ struct Zav {
   RecordBuffer recordBuffer;  // the one record being parsed or formatted
   uint16_t editAddress = 0;   // where EDIT goes on when no address is given
   ZavSeams seams;
+  std::unique_ptr<TargetHooks> targetHooks;      // null: no target preparation, no PES write
+  std::unique_ptr<TerminalHooks> terminalHooks;  // null: no terminal mode
 };
 
 }  // namespace zav

@@ -32,8 +32,8 @@ void SelectPortAgain(Zav& zav) {
 }
 
 void ClearScreenAgain(Zav& zav) {
-  if (zav.seams.clsCommand) {
-    zav.seams.clsCommand(zav);
+  if (zav.terminalHooks) {
+    zav.terminalHooks->ClearScreen(zav);
   } else {
     zav.host.ClearScreen();
   }
@@ -42,7 +42,7 @@ void ClearScreenAgain(Zav& zav) {
 }  // namespace
 
 int16_t DosCommand(Zav& zav) {
-  if (zav.seams.saveCaptureIfOn) zav.seams.saveCaptureIfOn(zav);
+  if (zav.terminalHooks) zav.terminalHooks->SaveCaptureIfOn(zav);
   std::optional<std::string> program = CommandShell(zav);
   if (!program) {
     ConsoleWrite(zav, "Unable to find COMSPEC.\n");
@@ -62,7 +62,7 @@ int16_t DosCommand(Zav& zav) {
   }
   SelectPortAgain(zav);
   ClearScreenAgain(zav);
-  if (zav.shell.terminalMode == 1 && zav.seams.drawStatusLine) zav.seams.drawStatusLine(zav);
+  if (zav.shell.terminalMode == 1 && zav.terminalHooks) zav.terminalHooks->DrawStatusLine(zav);
   ConsoleWrite(zav, "Welcome back to ZAV.\n");
   return 1;
 }

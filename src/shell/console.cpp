@@ -8,8 +8,8 @@
 namespace zav {
 
 void ConsoleWrite(Zav& zav, const char* text) {
-  if (zav.shell.terminalMode == 1 && zav.seams.terminalWrite) {
-    zav.seams.terminalWrite(zav, text);
+  if (zav.shell.terminalMode == 1 && zav.terminalHooks) {
+    zav.terminalHooks->WriteConsoleText(zav, text);
     return;
   }
   zav.host.WriteStdout(text);

@@ -72,9 +72,9 @@ bool CheckDtr(Zav& zav, const CommandEntry& row) {
   return false;
 }
 
-bool PrepareTarget(Zav& zav, const CommandEntry& row, int16_t position) {
-  if (!(row.flags & NEEDS_TARGET) || !zav.seams.prepareTarget) return true;
-  return zav.seams.prepareTarget(zav, position);
+bool PrepareTarget(Zav& zav, const CommandEntry& row) {
+  if (!(row.flags & NEEDS_TARGET) || !zav.targetHooks) return true;
+  return zav.targetHooks->PrepareTarget(zav, row);
 }
 
 // Typed lines still end in their newline, so each is followed by an empty
@@ -142,8 +142,8 @@ int16_t DispatchLine(Zav& zav, char* line) {
       !CheckDtr(zav, row)) {
     return 0;
   }
-  if (!PrepareTarget(zav, row, position)) return 0;
-  if (zav.seams.writePesBeforeCommand) zav.seams.writePesBeforeCommand(zav);
+  if (!PrepareTarget(zav, row)) return 0;
+  if (zav.targetHooks) zav.targetHooks->WritePesBeforeCommand(zav);
   LogLine(zav, line, position);
   return row.handler ? row.handler(zav) : 0;
 }

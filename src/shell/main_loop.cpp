@@ -75,8 +75,8 @@ int RunShell(Zav& zav, int argc, char** argv) {
           breakSeen = false;
           OnCtrlBreak(zav);
         }
-        if (zav.shell.terminalMode == 1 && zav.seams.enterTerminalMode) {
-          zav.seams.enterTerminalMode(zav);
+        if (zav.shell.terminalMode == 1 && zav.terminalHooks) {
+          zav.terminalHooks->ResumeTerminalMode(zav);
         }
         CommandLoop(zav);
       } catch (const CtrlBreak&) {

@@ -9,17 +9,7 @@
 
 namespace zav {
 
-namespace {
-
-// These reach their handlers without a register read, so they work on a
-// locked part.
-bool SkipsRegisterRead(int16_t position) {
-  return position == POS_LOCK || position == POS_PUT_PORT || position == POS_UNLOCK;
-}
-
-}  // namespace
-
-bool PrepareTarget(Zav& zav, int16_t position) {
+bool PrepareTarget(Zav& zav, const CommandEntry& row) {
   ReplyBuffer signOn;
   if (!WakeTarget(zav, signOn)) return false;
   if (!IdentifyPart(zav.target, signOn.c_str())) {
@@ -27,13 +17,20 @@ bool PrepareTarget(Zav& zav, int16_t position) {
     ConsoleWrite(zav, "\n   Use Terminal Mode and do everything manually.");
   }
   RingReset(zav);
-  if (SkipsRegisterRead(position)) return true;
+  if (row.flags & SKIPS_REGISTER_READ) return true;
   return ReadRegisters(zav) != -1;
 }
 
-void InstallTargetSeams(Zav& zav) {
-  zav.seams.prepareTarget = [](Zav& z, int16_t position) { return PrepareTarget(z, position); };
-  zav.seams.writePesBeforeCommand = [](Zav& z) { WritePesBeforeCommand(z); };
+bool TargetPreparation::PrepareTarget(Zav& zav, const CommandEntry& row) {
+  return zav::PrepareTarget(zav, row);
+}
+
+void TargetPreparation::WritePesBeforeCommand(Zav& zav) {
+  zav::WritePesBeforeCommand(zav);
+}
+
+void InstallTargetHooks(Zav& zav) {
+  zav.targetHooks = std::make_unique<TargetPreparation>();
 }
 
 }  // namespace zav

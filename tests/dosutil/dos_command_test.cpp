@@ -5,6 +5,7 @@
 #include "dosutil/dos_utilities.h"
 #include "dosutil/dos_utilities_fixture.h"
 #include "serial/link_commands.h"
+#include "support/recording_hooks.h"
 
 namespace zav::testing {
 namespace {
@@ -90,24 +91,26 @@ TEST_F(DosCommandTest, WithoutAnOpenPortComRefusesPortZero) {
 
 TEST_F(DosCommandTest, CaptureCheckClsAndStatusLineComeInTheirPlaces) {
   std::vector<std::string> steps;
-  zav.seams.saveCaptureIfOn = [&](Zav&) {
-    steps.push_back("capture, children " + std::to_string(host.ChildProgramsRun().size()));
+  auto& terminal = Install<RecordingTerminalHooks>(zav.terminalHooks);
+  terminal.onCall = [&](Zav&, const std::string& call) {
+    if (call == "status line") {
+      steps.push_back(call);
+      return;
+    }
+    steps.push_back(call + ", children " + std::to_string(host.ChildProgramsRun().size()));
   };
-  zav.seams.clsCommand = [&](Zav&) -> int16_t {
-    steps.push_back("cls, children " + std::to_string(host.ChildProgramsRun().size()));
-    return 1;
-  };
-  zav.seams.drawStatusLine = [&](Zav&) { steps.push_back("status line"); };
   EXPECT_EQ(Run(DosCommand, "dos"), 1);
-  EXPECT_EQ(steps, (std::vector<std::string>{"capture, children 0", "cls, children 1"}));
-  EXPECT_EQ(host.ScreenClears(), 1);  // the one before the shell; CLS is the seam's
+  EXPECT_EQ(steps, (std::vector<std::string>{"save capture, children 0", "cls, children 1"}));
+  EXPECT_EQ(host.ScreenClears(), 1);  // the one before the shell; CLS is the hooks'
 
   steps.clear();
   zav.shell.terminalMode = 1;
-  zav.seams.terminalWrite = [](Zav&, const char*) {};
   EXPECT_EQ(Run(DosCommand, "dos"), 1);
-  EXPECT_EQ(steps,
-            (std::vector<std::string>{"capture, children 1", "cls, children 2", "status line"}));
+  EXPECT_EQ(terminal.written,
+            (std::vector<std::string>{"Type EXIT to return to ZV.\n", "   Unsupported port\n",
+                                      "Welcome back to ZAV.\n"}));
+  EXPECT_EQ(steps, (std::vector<std::string>{"save capture, children 1", "cls, children 2",
+                                             "status line"}));
   EXPECT_EQ(host.ScreenClears(), 2);  // the whole screen is cleared in terminal mode too
 }
 

@@ -164,7 +164,7 @@ TEST_F(ReadoutTest, UnasmRequestIsWidenedWithinTheRangeAndGetsEveryRecordLine) {
   for (const auto& c : cases) {
     Open("record=2");
     Tokenize(c.line);
-    ASSERT_TRUE(zav.seams.prepareTarget(zav, 0));
+    ASSERT_TRUE(zav.targetHooks->PrepareTarget(zav, CommandTable()[0]));
     wire->TakeLines();
     Lines seen;
     const auto handler = [&](Zav&, const AddressRange& range, char* line, ReadoutOutput& output) {

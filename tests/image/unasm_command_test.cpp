@@ -39,7 +39,7 @@ class UnasmCommandTest : public testing::SimPartTest {
   // Opens the part and prepares the target, so that Load can write to it.
   void OpenPrepared(const std::string& options = "") {
     Open(options);
-    ASSERT_TRUE(zav.seams.prepareTarget(zav, kUnasmPosition));
+    ASSERT_TRUE(zav.targetHooks->PrepareTarget(zav, CommandTable()[kUnasmPosition]));
   }
 
   // Writes `bytes` into the part from `address` on, 32 to a record.

@@ -4,6 +4,7 @@
 #include "app/exit_command.h"
 #include "shell/console.h"
 #include "shell_fixture.h"
+#include "support/recording_hooks.h"
 
 namespace zav::testing {
 namespace {
@@ -94,12 +95,10 @@ TEST_P(RefusalTest, RefusesWithTheCheckMessageAndRunsNothing) {
   const RefusalCase& c = GetParam();
   zav.shell.terminalMode = c.terminalMode;
   if (c.portOpen) OpenPort(1);
-  int pesWrites = 0;
-  zav.seams.writePesBeforeCommand = [&](Zav&) { ++pesWrites; };
-  zav.seams.prepareTarget = [&](Zav&, int16_t) { return true; };
+  auto& target = Install<RecordingTargetHooks>(zav.targetHooks);
   EXPECT_EQ(Dispatch(c.line), 0);
   EXPECT_EQ(Output(), c.message);
-  EXPECT_EQ(pesWrites, 0);
+  EXPECT_EQ(target.calls, std::vector<std::string>{});
 }
 
 constexpr char kArgs[] = "   Incorrect number of arguments given.\n   form: ";
@@ -179,44 +178,43 @@ TEST_F(DispatchTest, AFailedDeviceRefusesPortCommands) {
 
 TEST_F(DispatchTest, TargetPreparationRunsForTargetRowsAndCanRefuse) {
   OpenPort(1);
-  std::vector<int16_t> prepared;
-  bool answer = false;
-  int pesWrites = 0;
-  zav.seams.prepareTarget = [&](Zav&, int16_t position) {
-    prepared.push_back(position);
-    return answer;
-  };
-  zav.seams.writePesBeforeCommand = [&](Zav&) { ++pesWrites; };
+  auto& target = Install<RecordingTargetHooks>(zav.targetHooks);
+  target.prepareAnswer = false;
   zav.shell.logging = 1;
   zav.shell.logStream.reset(std::tmpfile());
 
   EXPECT_EQ(Dispatch("lock\n"), 0);
-  EXPECT_EQ(Output(), "");  // the handler did not run
-  EXPECT_EQ(pesWrites, 0);
+  EXPECT_EQ(Output(), "");                                            // the handler did not run
+  EXPECT_EQ(target.calls, std::vector<std::string>{"prepare lock"});  // and no PES write
   std::rewind(zav.shell.logStream.get());
   EXPECT_EQ(std::fgetc(zav.shell.logStream.get()), EOF);  // nothing logged
 
-  answer = true;
+  target.prepareAnswer = true;
+  target.calls.clear();
   EXPECT_EQ(Dispatch("PUT_PORT 1 2\n"), 7);
   EXPECT_EQ(Dispatch("run\n"), 7);   // not a target row: no preparation
   EXPECT_EQ(Dispatch("help\n"), 7);  // the PES write is for every command
-  EXPECT_EQ(prepared, (std::vector<int16_t>{23, 34}));
-  EXPECT_EQ(pesWrites, 3);
+  EXPECT_EQ(target.calls, (std::vector<std::string>{"prepare put_port", "pes", "pes", "pes"}));
+}
+
+// Shows whether the line was in the log when the caller ran.
+void ShowWhetherLogged(Zav& z) {
+  std::fseek(z.shell.logStream.get(), 0, SEEK_END);
+  z.host.WriteStdout(std::ftell(z.shell.logStream.get()) > 0 ? "logged " : "not logged ");
 }
 
 TEST_F(DispatchTest, PesWriteComesBeforeTheLogAndTheHandler) {
-  std::string order;
-  zav.seams.writePesBeforeCommand = [&](Zav&) { order += "pes "; };
+  auto& target = Install<RecordingTargetHooks>(zav.targetHooks);
+  target.onCall = [](Zav& z, const std::string&) { ShowWhetherLogged(z); };
   Row(18).handler = [](Zav& z) -> int16_t {
-    std::fseek(z.shell.logStream.get(), 0, SEEK_END);
-    z.host.WriteStdout(std::ftell(z.shell.logStream.get()) > 0 ? "logged" : "not logged");
+    ShowWhetherLogged(z);
     return 1;
   };
   zav.shell.logging = 1;
   zav.shell.logStream.reset(std::tmpfile());
   Dispatch("help\n");
-  EXPECT_EQ(order, "pes ");
-  EXPECT_EQ(Output(), "logged");
+  EXPECT_EQ(target.calls, std::vector<std::string>{"pes"});
+  EXPECT_EQ(Output(), "not logged logged ");
 }
 
 TEST_F(ShellTest, CommandsOfLaterVersionsAreFoundCheckedAndNamed) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "shell_fixture.h"
+#include "support/recording_hooks.h"
 
 namespace zav::testing {
 namespace {
@@ -131,18 +132,31 @@ TEST_F(MainLoopTest, CtrlBreakInTerminalModeGoesBackToTerminalMode) {
     z.host.CheckBreak();
     return 1;
   };
-  std::vector<std::string> written;
-  zav.seams.terminalWrite = [&](Zav&, const char* text) { written.push_back(text); };
-  int entered = 0;
-  zav.seams.enterTerminalMode = [&](Zav& z) {
-    ++entered;
-    z.shell.terminalMode = 0;  // as if ZAV was given at the terminal prompt
+  auto& terminal = Install<RecordingTerminalHooks>(zav.terminalHooks);
+  terminal.onCall = [](Zav& z, const std::string& call) {
+    if (call == "resume") z.shell.terminalMode = 0;  // as if ZAV was given at the terminal prompt
   };
   host.QueueInput("rem\nexit\n");
   EXPECT_EQ(Run(), 1);
-  EXPECT_EQ(entered, 1);
-  EXPECT_EQ(written, (std::vector<std::string>{"<CTRL Break>   ", "Use EXIT to return to DOS"}));
+  // Terminal mode once, after the break; then EXIT offers to save the capture.
+  EXPECT_EQ(terminal.calls, (std::vector<std::string>{"resume", "save capture"}));
+  EXPECT_EQ(terminal.written,
+            (std::vector<std::string>{"<CTRL Break>   ", "Use EXIT to return to DOS"}));
   EXPECT_EQ(Output(), std::string(kBanner) + kHint + kPrompt + kPrompt);
+}
+
+TEST_F(MainLoopTest, ExitOffersToSaveTheCaptureWhileTheLogIsStillOpen) {
+  auto& terminal = Install<RecordingTerminalHooks>(zav.terminalHooks);
+  terminal.onCall = [](Zav& z, const std::string&) {
+    z.host.WriteStdout(z.shell.logStream ? "<log open>" : "<log closed>");
+  };
+  zav.shell.logging = 1;
+  zav.shell.logStream.reset(std::tmpfile());
+  host.QueueInput("exit\n");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(terminal.calls, std::vector<std::string>{"save capture"});
+  EXPECT_EQ(Output(), std::string(kBanner) + kHint + kPrompt + "<log open>");
+  EXPECT_EQ(zav.shell.logStream, nullptr);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ void SimPartTest::Open(const std::string& options) {
   auto recorder = std::make_unique<WireRecorder>(std::move(sim));
   wire = recorder.get();
   PortOpen(zav, 1, 0x3F8, std::move(recorder));
-  InstallTargetSeams(zav);
+  InstallTargetHooks(zav);
   host.TakeOutput();
   wire->TakeLines();
 }
@@ -64,16 +64,16 @@ ScriptedPeer* SimPartTest::OpenScripted(
 
 int SimPartTest::Run(const std::string& line, CommandHandler handler, int16_t position) {
   Tokenize(line);
-  if (!zav.seams.prepareTarget(zav, position)) return kRefused;
-  zav.seams.writePesBeforeCommand(zav);
+  if (!zav.targetHooks->PrepareTarget(zav, CommandTable()[position])) return kRefused;
+  zav.targetHooks->WritePesBeforeCommand(zav);
   return handler(zav);
 }
 
 int SimPartTest::RunForgettingPreparation(const std::string& line, CommandHandler handler,
                                           int16_t position) {
   Tokenize(line);
-  if (!zav.seams.prepareTarget(zav, position)) return kRefused;
-  zav.seams.writePesBeforeCommand(zav);
+  if (!zav.targetHooks->PrepareTarget(zav, CommandTable()[position])) return kRefused;
+  zav.targetHooks->WritePesBeforeCommand(zav);
   host.TakeOutput();
   wire->TakeLines();
   return handler(zav);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_table.h"
 #include "context/zav.h"
 #include "serial/serial_driver.h"
 #include "shell/arguments.h"

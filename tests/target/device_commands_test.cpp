@@ -20,7 +20,8 @@ namespace {
 using testing::Lines;
 
 // Command table positions of the commands used here.
-constexpr int16_t kFill = 15, kFresh = 16, kGet = 17;
+constexpr int16_t kFill = 15, kFresh = 16, kGet = 17, kKey = 20, kLock = 23, kModem = 27,
+                  kPutPort = 34, kUnlock = 48;
 
 class DeviceCommands : public testing::SimPartTest {};
 
@@ -67,29 +68,29 @@ TEST_F(DeviceCommands, RefusedByModelOrVersion) {
   } const cases[] = {
       {"model=0,version=2.1", "get", GetCommand, kGet,
        "   Get Port not supported on this Target Device"},
-      {"model=0,version=2.1", "put_port 1 5", PutPortCommand, POS_PUT_PORT,
+      {"model=0,version=2.1", "put_port 1 5", PutPortCommand, kPutPort,
        "   Put Port not supported on this Target Device"},
-      {"model=1,version=0.1", "put_port 0 5", PutPortCommand, POS_PUT_PORT,
+      {"model=1,version=0.1", "put_port 0 5", PutPortCommand, kPutPort,
        "   Unable to alter Port 0 on this Device"},
-      {"model=1", "put_port 4 5", PutPortCommand, POS_PUT_PORT, "   Port must be 0, 1, 2 or 3"},
-      {"model=1", "put_port 1x 5", PutPortCommand, POS_PUT_PORT,
+      {"model=1", "put_port 4 5", PutPortCommand, kPutPort, "   Port must be 0, 1, 2 or 3"},
+      {"model=1", "put_port 1x 5", PutPortCommand, kPutPort,
        "   Unable to convert number.   Port must be 0, 1, 2 or 3"},
-      {"model=1", "put_port 1 5x", PutPortCommand, POS_PUT_PORT, "   Unable to convert number."},
+      {"model=1", "put_port 1 5x", PutPortCommand, kPutPort, "   Unable to convert number."},
       {"model=0", "fresh", FreshCommand, kFresh,
        "   FRESHNESS is not supported on this Target Device"},
-      {"model=1", "key 1234", KeyCommand, POS_KEY, "   KEY is not supported on this Target Device"},
-      {"model=2,nomarker", "key 1234", KeyCommand, POS_KEY,
+      {"model=1", "key 1234", KeyCommand, kKey, "   KEY is not supported on this Target Device"},
+      {"model=2,nomarker", "key 1234", KeyCommand, kKey,
        "   KEY is not supported on this Target Device"},
-      {"model=0", "key 12g4", KeyCommand, POS_KEY, "   Invalid Hex Character encountered."},
-      {"model=0", "key 1234567890abcx", KeyCommand, POS_KEY,  // every digit is tested
+      {"model=0", "key 12g4", KeyCommand, kKey, "   Invalid Hex Character encountered."},
+      {"model=0", "key 1234567890abcx", KeyCommand, kKey,  // every digit is tested
        "   Invalid Hex Character encountered."},
-      {"model=0,version=0.1", "modem on", ModemCommand, POS_MODEM,
+      {"model=0,version=0.1", "modem on", ModemCommand, kModem,
        "   MODEM is not supported on this Target Device"},
-      {"model=1,version=1.0", "modem on", ModemCommand, POS_MODEM,
+      {"model=1,version=1.0", "modem on", ModemCommand, kModem,
        "   MODEM is not supported on this Target Device"},
-      {"model=1,version=2.2", "modem on", ModemCommand, POS_MODEM,
+      {"model=1,version=2.2", "modem on", ModemCommand, kModem,
        "   MODEM is not supported on this Target Device"},
-      {"model=1,version=0.1", "modem onn", ModemCommand, POS_MODEM,
+      {"model=1,version=0.1", "modem onn", ModemCommand, kModem,
        "   Illegal option, use ON or OFF.\n"},
   };
   for (const auto& c : cases) {
@@ -102,7 +103,7 @@ TEST_F(DeviceCommands, RefusedByModelOrVersion) {
                                                     : "";
     EXPECT_EQ(host.TakeOutput(), identification + c.message) << c.options << " " << c.line;
     // Nothing reaches the part beyond the target preparation.
-    EXPECT_EQ(wire->TakeLines(), c.position == POS_PUT_PORT ? kWakeOnly : kWakeAndRead)
+    EXPECT_EQ(wire->TakeLines(), c.position == kPutPort ? kWakeOnly : kWakeAndRead)
         << c.options << " " << c.line;
   }
 }
@@ -160,7 +161,7 @@ TEST_F(DeviceCommands, PutPortLines) {
   for (const auto& c : cases) {
     Open(c.options);
     SendToPart("P 11 22 33 44");
-    EXPECT_EQ(Run(c.line, PutPortCommand, POS_PUT_PORT), 1) << c.line;
+    EXPECT_EQ(Run(c.line, PutPortCommand, kPutPort), 1) << c.line;
     EXPECT_EQ(wire->TakeLines(), After(kWakeOnly, c.sent)) << c.options << " " << c.line;
     EXPECT_EQ(host.TakeOutput(), "") << c.line;
   }
@@ -224,7 +225,7 @@ TEST_F(DeviceCommands, KeyLines) {
   Open("model=0,version=2.2");
   for (const auto& c : cases) {
     zav.target.keyEntered = 0;
-    EXPECT_EQ(Run(c.line, KeyCommand, POS_KEY), 1) << c.line;
+    EXPECT_EQ(Run(c.line, KeyCommand, kKey), 1) << c.line;
     EXPECT_EQ(wire->TakeLines(), After(kWakeAndRead, {c.sent})) << c.line;
     EXPECT_EQ(host.TakeOutput(), "") << c.line;  // the key is never shown
     EXPECT_EQ(zav.target.keyEntered, 1) << c.line;
@@ -255,7 +256,7 @@ TEST_F(DeviceCommands, RandomKeysDiffer) {
   std::string keys[2];
   int i = 0;
   for (const char* line : {"key r", "key random"}) {
-    EXPECT_EQ(Run(line, KeyCommand, POS_KEY), 1) << line;
+    EXPECT_EQ(Run(line, KeyCommand, kKey), 1) << line;
     const Lines sent = wire->TakeLines();
     ASSERT_EQ(sent.size(), 3u) << line;
     EXPECT_TRUE(IsKeyLine(sent[2])) << sent[2];
@@ -269,28 +270,28 @@ TEST_F(DeviceCommands, RandomKeysDiffer) {
 TEST_F(DeviceCommands, LockCautionUntilAKeyIsEntered) {
   Open("model=0,version=2.2");
   const char* caution = "\n   CAUTION: Encryption Key has not been entered\n";
-  EXPECT_EQ(Run("lock", LockCommand, POS_LOCK), 1);
+  EXPECT_EQ(Run("lock", LockCommand, kLock), 1);
   EXPECT_EQ(host.TakeOutput(), caution);
   EXPECT_EQ(wire->TakeLines(), After(kWakeOnly, {"Z"}));
 
   // The part is locked now: UNLOCK still runs, without a register read.
-  EXPECT_EQ(Run("unlock", UnlockCommand, POS_UNLOCK), 1);
+  EXPECT_EQ(Run("unlock", UnlockCommand, kUnlock), 1);
   EXPECT_EQ(wire->TakeLines(), After(kWakeOnly, {"U"}));
-  EXPECT_EQ(Run("key 1", KeyCommand, POS_KEY), 1);
+  EXPECT_EQ(Run("key 1", KeyCommand, kKey), 1);
   wire->TakeLines();
-  EXPECT_EQ(Run("lock", LockCommand, POS_LOCK), 1);
+  EXPECT_EQ(Run("lock", LockCommand, kLock), 1);
   EXPECT_EQ(host.TakeOutput(), "");
-  EXPECT_EQ(Run("lock", LockCommand, POS_LOCK), 1);  // LOCK used the key up
+  EXPECT_EQ(Run("lock", LockCommand, kLock), 1);  // LOCK used the key up
   EXPECT_EQ(host.TakeOutput(), caution);
 
-  EXPECT_EQ(Run("unlock", UnlockCommand, POS_UNLOCK), 1);
-  EXPECT_EQ(Run("key 1", KeyCommand, POS_KEY), 1);
-  EXPECT_EQ(Run("unlock", UnlockCommand, POS_UNLOCK), 1);  // so does UNLOCK
-  EXPECT_EQ(Run("lock", LockCommand, POS_LOCK), 1);
+  EXPECT_EQ(Run("unlock", UnlockCommand, kUnlock), 1);
+  EXPECT_EQ(Run("key 1", KeyCommand, kKey), 1);
+  EXPECT_EQ(Run("unlock", UnlockCommand, kUnlock), 1);  // so does UNLOCK
+  EXPECT_EQ(Run("lock", LockCommand, kLock), 1);
   EXPECT_EQ(host.TakeOutput(), caution);
 
   Open("model=1");  // other models have no key to warn about
-  EXPECT_EQ(Run("lock", LockCommand, POS_LOCK), 1);
+  EXPECT_EQ(Run("lock", LockCommand, kLock), 1);
   EXPECT_EQ(host.TakeOutput(), "");
 }
 
@@ -306,7 +307,7 @@ TEST_F(DeviceCommands, ModemSendsOnlyWhenTheBitMustChange) {
       {"modem on", {"M"}, 0x23}, {"modem of", {"M"}, 0x21},
   };
   for (const auto& s : steps) {
-    EXPECT_EQ(Run(s.line, ModemCommand, POS_MODEM), 1) << s.line;
+    EXPECT_EQ(Run(s.line, ModemCommand, kModem), 1) << s.line;
     EXPECT_EQ(wire->TakeLines(), After(kWakeAndRead, s.sent)) << s.line;
     EXPECT_EQ(host.TakeOutput(), "") << s.line;
     ReadRegisters(zav);

@@ -17,7 +17,7 @@ using Lines = std::vector<std::string>;
 
 // Command table positions of the commands used here.
 constexpr int16_t kInclude = 19, kMcon = 26, kPartition = 30, kPes = 31, kRange = 36, kRead = 37,
-                  kStatus = 43, kWrite = 51;
+                  kStatus = 43, kWrite = 51, kLock = 23, kPutPort = 34, kUnlock = 48;
 
 // The worked example: memory model 1, partition 8K, MSL 1, CRC range 8K.
 constexpr const char* kWorkedExample = "model=1,version=2.2,mcon=20,rpctl=01,msl=01,crc=21";
@@ -60,8 +60,8 @@ TEST_F(TargetCommands, LockedPartRefusesAllButLockUnlockAndPutPort) {
   EXPECT_EQ(Run("status", StatusCommand, kStatus), -100);
   EXPECT_EQ(host.TakeOutput(), "   Part is locked.");
   EXPECT_EQ(wire->TakeLines(), (Lines{"<BRK>", "R"}));
-  for (int16_t position : {POS_LOCK, POS_PUT_PORT, POS_UNLOCK}) {
-    EXPECT_TRUE(PrepareTarget(zav, position));
+  for (int16_t position : {kLock, kPutPort, kUnlock}) {
+    EXPECT_TRUE(PrepareTarget(zav, CommandTable()[position]));
     EXPECT_EQ(wire->TakeLines(), (Lines{"<BRK>"})) << position;
   }
   EXPECT_EQ(host.TakeOutput(), "");
@@ -274,7 +274,7 @@ TEST_F(TargetCommands, PesWritesBeforeEachLaterCommand) {
   EXPECT_EQ(host.TakeOutput(), "   Mcon:24 Rpctl:01 Msl:01 Crc:21 Calib:80 Rar:00 Rcr:00 Rtr:00");
 
   // A command that does not talk to the part is preceded by the write too.
-  zav.seams.writePesBeforeCommand(zav);
+  zav.targetHooks->WritePesBeforeCommand(zav);
   EXPECT_EQ(wire->TakeLines(), (Lines{"W MCON 24", "", "R"}));
 
   EXPECT_EQ(Run("pes off", PesCommand, kPes), 1);
