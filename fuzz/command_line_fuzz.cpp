@@ -13,10 +13,10 @@
 
 #include "app/command_table.h"
 #include "context/zav.h"
-#include "platform/fake_host.h"
 #include "shell/arguments.h"
 #include "shell/dispatcher.h"
 #include "shell/secret_mask.h"
+#include "support/fake_host.h"
 
 namespace {
 

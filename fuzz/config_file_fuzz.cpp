@@ -9,9 +9,9 @@
 #include <string>
 
 #include "context/zav.h"
-#include "platform/fake_host.h"
 #include "program/config_file.h"
 #include "program/config_table.h"
+#include "support/fake_host.h"
 
 namespace {
 

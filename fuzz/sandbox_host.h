@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/fake_host.h"
+#include "support/fake_host.h"
 
 namespace zav::fuzzing {
 
