@@ -8,8 +8,8 @@ started on a pseudo-terminal of 80x25, as at a terminal; the time runs from
 the fork that starts it to the moment its ready text arrives: zav's first
 "zav> " prompt, picocom's "Terminal ready" (its port is the slave of another
 pseudo-terminal pair). The two programs are started in turn, 25 times each;
-the medians and their ratio are printed. Prints figures; passes or fails
-nothing.
+the medians and their ratio are printed, with the fastest runs beside them.
+Prints figures; passes or fails nothing.
 """
 import fcntl
 import os
@@ -99,10 +99,12 @@ def main():
     os.close(port_master)
     os.close(port_slave)
     z, p = statistics.median(zav_times), statistics.median(picocom_times)
-    print(f"start-up on an 80x25 pseudo-terminal, median of {RUNS} runs each")
-    print(f"  zav      to its first prompt   {z:7.2f} ms")
-    print(f"  picocom  to 'Terminal ready'   {p:7.2f} ms")
-    print(f"  zav / picocom: {z / p:.2f}")
+    # The fastest run shows the programs' own cost best on a busy machine.
+    zf, pf = min(zav_times), min(picocom_times)
+    print(f"start-up on an 80x25 pseudo-terminal, {RUNS} runs each: median (fastest)")
+    print(f"  zav      to its first prompt   {z:7.2f} ms ({zf:.2f})")
+    print(f"  picocom  to 'Terminal ready'   {p:7.2f} ms ({pf:.2f})")
+    print(f"  zav / picocom: {z / p:.2f} ({zf / pf:.2f})")
 
 
 if __name__ == "__main__":

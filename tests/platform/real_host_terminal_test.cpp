@@ -153,6 +153,24 @@ TEST_F(RealHostTerminalTest, CtrlBreakAbandonsTheLineBeingEdited) {
   EXPECT_EQ(Line(), "xyz\n");
 }
 
+TEST_F(RealHostTerminalTest, CtrlBreakAtTheFirstPromptBeforeAnyKey) {
+  // The first prompt is written before the line editor is set up; a break
+  // while it waits for the first key looks as it does at any other prompt.
+  std::thread breaker([this] {
+    if (screen_->WaitFor("\r\nzav> ")) ::kill(::getpid(), SIGINT);
+  });
+  EXPECT_THROW(Line(), CtrlBreak);
+  breaker.join();
+  ExpectCbreak();
+  host_->WriteStdout("<CTRL Break>");
+  EXPECT_TRUE(screen_->WaitFor("zav> ^C\r\n<CTRL Break>"));
+  // The line editor set up afterwards edits and recalls.
+  Type("hellp\x7fo\r");
+  EXPECT_EQ(Line(), "hello\n");
+  Type("\x10\r");
+  EXPECT_EQ(Line(), "hello\n");
+}
+
 TEST_F(RealHostTerminalTest, RawKeysAndTheOriginalSettingsComeBack) {
   host_->SetRawKeys(true);
   EXPECT_EQ(Settings().c_lflag & ISIG, 0u);
