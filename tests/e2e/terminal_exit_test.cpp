@@ -103,12 +103,13 @@ TEST(TerminalOnExit, EveryCaughtWayOutLeavesTheTerminalClean) {
     SCOPED_TRACE(c.how);
     ZavOnTerminal zav;
     ASSERT_TRUE(zav.Started());
-    ASSERT_TRUE(zav.ReadUntil(std::string(kPasteOn))) << zav.Screen();
     ASSERT_TRUE(zav.ReadUntil("zav> ")) << zav.Screen();
     zav.Type(c.keys);
+    // readline, and with it bracketed paste, starts with the first key.
+    const bool keysTyped = c.keys[0] != '\0';
     if (c.signal != 0) {
-      if (c.keys[0] != '\0') {
-        ASSERT_TRUE(zav.ReadUntil(std::string("zav> ") + c.keys));
+      if (keysTyped) {
+        ASSERT_TRUE(zav.ReadUntil(std::string("zav> ") + kPasteOn + c.keys)) << zav.Screen();
       }
       zav.Signal(c.signal);
     }
@@ -120,8 +121,12 @@ TEST(TerminalOnExit, EveryCaughtWayOutLeavesTheTerminalClean) {
     }
     const std::string& screen = zav.Screen();
     const size_t lastOn = screen.rfind(kPasteOn);
-    ASSERT_NE(lastOn, std::string::npos) << screen;
-    EXPECT_NE(screen.find(kPasteOff, lastOn), std::string::npos) << screen;
+    if (keysTyped) {
+      ASSERT_NE(lastOn, std::string::npos) << screen;
+      EXPECT_NE(screen.find(kPasteOff, lastOn), std::string::npos) << screen;
+    } else {
+      EXPECT_EQ(lastOn, std::string::npos) << screen;
+    }
     const struct termios after = zav.Settings();
     EXPECT_EQ(after.c_lflag, zav.Start().c_lflag);
     EXPECT_EQ(after.c_iflag, zav.Start().c_iflag);
