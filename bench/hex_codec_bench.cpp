@@ -60,7 +60,7 @@ struct Session {
   Session() {
     zav.portSettings[1].divisor = 1;
     std::string error;
-    zav::PortOpen(zav, 1, 0x3F8, zav::OpenSimPort(zav, "", error));
+    zav::PortOpen(zav, 1, zav::OpenSimPort(zav, "", error));
     zav::InstallTargetHooks(zav);
   }
   // Runs `handler` on `line` after the target preparation, with the range

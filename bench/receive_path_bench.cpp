@@ -76,7 +76,7 @@ double RingPathSeconds() {
   zav::FakeHost host;
   zav::Zav zav(host);
   std::string error;
-  zav::PortOpen(zav, 1, 0x3F8, zav::OpenTtySerialDevice(pty.slavePath, error));
+  zav::PortOpen(zav, 1, zav::OpenTtySerialDevice(pty.slavePath, error));
   auto start = Clock::now();
   std::thread peer(Flood, pty.master, kBytes);
   for (size_t got = 0; got < kBytes;) {

@@ -16,25 +16,17 @@ struct PortSettings {
   uint8_t dtr = 1;
   uint8_t out1 = 1;
   uint16_t divisor = 12;  // 9600 baud
-  uint16_t irq = 0;
 };
 
 inline std::array<PortSettings, 5> InitialPortSettings() {
   std::array<PortSettings, 5> settings{};
-  settings[0] = PortSettings{0, 0, 0, 0};
-  settings[1].irq = 4;
-  settings[2].irq = 3;
-  settings[3].irq = 4;
-  settings[4].irq = 3;
+  settings[0] = PortSettings{0, 0, 0};
   return settings;
 }
 
 struct SerialPort {
   uint16_t number = 0;  // 0: no port open, else 1-4
-  uint16_t base = 0;    // the base address the port map lists (3F8h, 2F8h, ...)
-  uint16_t vector = 0;
-  uint8_t irqMask = 0xFF;
-  uint8_t mcr = 0;  // modem-control bits: 01h DTR, 02h RTS, 04h OUT1, 08h OUT2
+  uint8_t mcr = 0;      // modem-control bits: 01h DTR, 02h RTS, 04h OUT1, 08h OUT2
   uint16_t responseTimeoutTicks = 12;
   std::string devicePath;                // what the port map named ("sim:...", "/dev/ttyUSB0")
   std::unique_ptr<SerialDevice> device;  // the open device

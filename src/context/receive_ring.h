@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include "context/control_codes.h"
+
 namespace zav {
 
 inline constexpr uint16_t kRingSize = 4096;
@@ -16,8 +18,6 @@ inline constexpr uint16_t kXonLevel = 10;       // XON when, after an XOFF, this
 // many wait: waking it for every single free slot would cost a thread switch
 // per byte.
 inline constexpr uint16_t kResumeLevel = kRingSize - 512;
-inline constexpr uint8_t XON = 0x11;
-inline constexpr uint8_t XOFF = 0x13;
 
 // The receive side and the main flow run on different processors: each
 // side's own fields sit on a cache line of their own, so that only `waiting`

@@ -8,6 +8,7 @@
 #include "image/hex_record.h"
 #include "image/load_verify_commands.h"
 #include "platform/file_access.h"
+#include "serial/receive_wait.h"
 #include "serial/serial_driver.h"
 #include "serial/timer_keys.h"
 #include "shell/console.h"
@@ -71,21 +72,15 @@ struct LoadAnswer {
 LoadAnswer WaitForLoadAnswer(Zav& zav) {
   LoadAnswer answer;
   uint8_t previous = 0;
-  TimerStart(zav);
-  for (;;) {
-    const uint8_t byte = RingRead(zav);
-    if (byte != 0) {
-      if (previous == 'E' && byte == ':') answer.errorReported = true;
-      previous = byte;
-      if (byte == '>') {
-        answer.promptSeen = true;
-        return answer;
-      }
-    }
-    if (TimerElapsed(zav) >= ResponseTimeoutTicks(zav)) break;
-    if (byte == 0) zav.host.Idle();
+  const TickDeadline deadline = DeadlineAfter(zav, ResponseTimeoutTicks(zav));
+  answer.promptSeen = ReceiveUntil(zav, deadline, [&](uint8_t byte) {
+    if (previous == 'E' && byte == ':') answer.errorReported = true;
+    previous = byte;
+    return byte == '>';
+  });
+  if (!answer.promptSeen) {
+    ConsoleWrite(zav, "   Prompt not seen.  Connection may have been lost.");
   }
-  ConsoleWrite(zav, "   Prompt not seen.  Connection may have been lost.");
   return answer;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "context/control_codes.h"
 #include "image/hex_record.h"
 #include "image/memory_exchange.h"
 #include "serial/serial_driver.h"
@@ -12,8 +13,6 @@ namespace zav {
 
 namespace {
 
-constexpr uint8_t XOFF = 0x13;
-constexpr uint8_t XON = 0x11;
 // The end record with its LF; a record line this short (or shorter) ends the transfer.
 constexpr int16_t kLastLineLength = 12;
 constexpr int16_t kDisplayGroup = 16;

@@ -8,10 +8,12 @@
 // clock, scripted keys and input, captured output) for tests.
 //
 // Waiting. The program's waits are loops over "is there a byte / a key / has
-// the time passed"; every pass that found nothing calls `Idle()`, which blocks
-// until something may have changed: the next tick boundary, a received byte
-// (`Wake()`), a key, a signal, or the next event of a `TimedDevice`. So no wait
-// spins, and on the fake host a wait of many seconds costs no real time.
+// the time passed"; every pass that found nothing calls `Idle(ticks)` with the
+// ticks its deadline still lies ahead, which blocks until something may have
+// changed: that many tick boundaries passed, a received byte (`Wake()`), a
+// key, a signal, or the next event of a `TimedDevice`. So no wait spins, a
+// wait with nothing happening wakes once at its deadline (not at every
+// tick), and on the fake host a wait of many seconds costs no real time.
 //
 // Ctrl-break. A SIGINT only sets a flag. The next `Idle`, `CheckBreak`, key
 // read or line read throws `CtrlBreak`, which the main loop catches.
@@ -96,9 +98,13 @@ class Host {
   virtual uint32_t Ticks() = 0;
   // Monotonic microseconds, for devices that model time finer than ticks.
   virtual uint64_t NowMicros() = 0;
-  // Blocks until the tick count may have changed or an event arrived (see
-  // above). May return early. Throws CtrlBreak when ctrl-break is pending.
-  virtual void Idle() = 0;
+  // Blocks until the tick count has moved on `ticks` times (at least once)
+  // or an event arrived (see above). May return early, never after the
+  // deadline by more than the host's timer slack. Throws CtrlBreak when
+  // ctrl-break is pending.
+  virtual void Idle(uint16_t ticks) = 0;
+  // Idle until the next tick boundary at the latest.
+  void Idle() { Idle(1); }
   // Thread-safe: makes a blocked or the next `Idle` return at once.
   virtual void Wake() = 0;
   // Throws CtrlBreak when ctrl-break is pending (and clears it).

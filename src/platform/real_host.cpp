@@ -20,6 +20,9 @@ namespace zav {
 
 namespace {
 
+// A key read wakes for the key itself; the deadline only bounds one poll.
+constexpr uint16_t kKeyWaitTicks = 0xFFFF;
+
 // Poll's time-out in whole milliseconds, rounded up so a wait never ends
 // before its deadline (which would make the caller spin); -1 for none.
 int PollTimeoutMillis(uint64_t nowMicros, uint64_t deadlineMicros) {
@@ -127,9 +130,9 @@ void RealHost::RunDevices() {
   }
 }
 
-void RealHost::Idle() {
+void RealHost::Idle(uint16_t ticks) {
   CheckBreak();
-  uint64_t deadline = NowMicros() + MicrosToNextTick(LocalMicrosOfDay());
+  uint64_t deadline = NowMicros() + MicrosToTicksAhead(LocalMicrosOfDay(), ticks);
   deadline = std::min(deadline, NextDeviceEvent());
   bool watchKeys = terminal_.IsTerminal() && !keyboard_.Ended();
   if (watchKeys) deadline = std::min(deadline, keyboard_.FlushDeadline());
@@ -160,7 +163,7 @@ uint8_t RealHost::ReadKey() {
     if (KeyAvailable()) return keyboard_.Take();
     // A terminal that is gone sends no more keys: as at the end of input.
     if (keyboard_.Ended()) return 0x0D;
-    Idle();
+    Idle(kKeyWaitTicks);
   }
 }
 

@@ -5,10 +5,10 @@
 //
 // Waiting. Every wait is one poll on the wake pipe (written by `Wake` from
 // reader threads and by the SIGINT handler), standard input when keys or a
-// line are awaited, and a time-out at the earliest of the next tick boundary,
-// the next timed-device event and the end of an ESC pause. After each wake-up
-// the timed devices run up to the present. No wait spins: when nothing
-// happens the process sleeps in poll until the next tick.
+// line are awaited, and a time-out at the earliest of the caller's deadline
+// (a tick boundary), the next timed-device event and the end of an ESC
+// pause. After each wake-up the timed devices run up to the present. No wait
+// spins: when nothing happens the process sleeps in poll until the deadline.
 //
 // Ticks come from the local time of day (`TicksAtTimeOfDay`); device time and
 // `NowMicros` from the monotonic clock.
@@ -67,7 +67,8 @@ class RealHost final : public Host {
   // --- Host ---
   uint32_t Ticks() override;
   uint64_t NowMicros() override;
-  void Idle() override;
+  using Host::Idle;
+  void Idle(uint16_t ticks) override;
   void Wake() override { wake_.Signal(); }
   void CheckBreak() override;
   void AddTimedDevice(TimedDevice* device) override;

@@ -20,5 +20,8 @@ uint32_t TicksAtTimeOfDay(uint64_t microsOfDay);
 
 // Microseconds from `microsOfDay` until the tick count next changes (at least 1).
 uint64_t MicrosToNextTick(uint64_t microsOfDay);
+// Microseconds from `microsOfDay` until the tick count has changed `ticks`
+// times (0 counts as 1); past midnight the count goes on into the next day.
+uint64_t MicrosToTicksAhead(uint64_t microsOfDay, uint32_t ticks);
 
 }  // namespace zav

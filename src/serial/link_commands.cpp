@@ -85,7 +85,7 @@ int16_t ComCommand(Zav& zav) {
   }
   if (zav.port.number != number) ParkOpenPort(zav);
   zav.port.devicePath = path;
-  PortOpen(zav, number, kComBaseAddress[number], std::move(device));
+  PortOpen(zav, number, std::move(device));
   return 1;
 }
 

@@ -78,14 +78,14 @@ int16_t WaitCommand(Zav& zav) {
     ConsoleWrite(zav, "   Delay must be from 1 to 16536 units.\n");
     return 0;
   }
-  TimerStart(zav);
+  const TickDeadline deadline = DeadlineAfter(zav, static_cast<uint16_t>(delay));
   for (;;) {
     if (KeyAvailable(zav)) {
       ReadKey(zav);
       return 1;
     }
-    if (TimerElapsed(zav) >= static_cast<uint16_t>(delay)) return 1;
-    zav.host.Idle();
+    if (DeadlinePassed(zav, deadline)) return 1;
+    IdleUntil(zav, deadline);
   }
 }
 

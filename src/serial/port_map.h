@@ -5,8 +5,6 @@
 // hold a device path (/dev/ttyUSB0, /dev/pts/5), or "sim" / "sim:OPTIONS" for
 // the simulated part; an empty value maps the port to nothing. Without a
 // variable, COMn is /dev/ttyS(n-1) when that is a UART with hardware behind it.
-// A mapped port keeps the PC's base address (3F8h, 2F8h, 3E8h, 2E8h), from
-// which the driver derives its interrupt line.
 #pragma once
 
 #include <array>
@@ -17,8 +15,6 @@
 #include "context/zav.h"
 
 namespace zav {
-
-inline constexpr std::array<uint16_t, 5> kComBaseAddress = {0, 0x3F8, 0x2F8, 0x3E8, 0x2E8};
 
 enum class PortMapStatus {
   kOpened,     // `device` is open

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "context/control_codes.h"
 #include "serial/timer_keys.h"
 
 namespace zav {
@@ -11,7 +12,6 @@ namespace {
 constexpr uint16_t kBreakTicks = 6;
 constexpr uint16_t kDtrSettleTicks = 5;
 constexpr uint16_t kMinimumTimeoutTicks = 8;
-constexpr uint8_t kCtrlC = 0x03;
 
 PortSettings& OpenPortSettings(Zav& zav) {
   return zav.portSettings[zav.port.number];
@@ -29,15 +29,6 @@ void PushModemLines(Zav& zav) {
 
 void DrainOutput(Zav& zav) {
   if (zav.port.device) zav.port.device->Drain();
-}
-
-// The vector and controller mask of an interrupt line, as the PC's two
-// interrupt controllers number them.
-void RecordInterruptLine(Zav& zav, uint16_t line) {
-  uint16_t bit = line < 8 ? line : static_cast<uint16_t>(line - 8);
-  zav.port.vector =
-      line < 8 ? static_cast<uint16_t>(line + 8) : static_cast<uint16_t>(line - 8 + 0x70);
-  zav.port.irqMask = static_cast<uint8_t>(~(1u << bit));
 }
 
 // The line's break condition for as long as this lives: a ctrl-break that
@@ -82,24 +73,14 @@ void ReleaseHeldDevice(Zav& zav) {
 
 }  // namespace
 
-uint16_t InterruptLineFor(uint16_t number, uint16_t base) {
-  if (base == 0x3F8) return 4;
-  if (base == 0x2F8) return 3;
-  return (number % 2 == 1) ? 4 : 3;
-}
-
 bool PortIsOpen(const Zav& zav) {
   return zav.port.number != 0;
 }
 
-void PortOpen(Zav& zav, uint16_t number, uint16_t base, std::unique_ptr<SerialDevice> device) {
+void PortOpen(Zav& zav, uint16_t number, std::unique_ptr<SerialDevice> device) {
   if (!device) return;
-  uint16_t line = InterruptLineFor(number, base);
   PortClose(zav);
-  RecordInterruptLine(zav, line);
-  zav.portSettings[number].irq = line;
   zav.port.number = number;
-  zav.port.base = base;
   zav.port.device = std::move(device);
   zav.port.device->StartReceiving([&zav](uint8_t byte) {
     bool stored = ReceiveInterrupt(zav, byte);
@@ -194,7 +175,7 @@ bool SendLine(Zav& zav, const char* text) {
 }
 
 int16_t SendInterrupt(Zav& zav) {
-  PortWriteByte(zav, kCtrlC);
+  PortWriteByte(zav, CTRL_C);
   // What arrives until the ctrl-C is on the line is thrown away too.
   DrainOutput(zav);
   RingReset(zav);

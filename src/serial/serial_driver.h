@@ -33,15 +33,11 @@ inline constexpr uint8_t MCR_RTS = 0x02;
 inline constexpr uint8_t MCR_OUT1 = 0x04;
 inline constexpr uint8_t MCR_OUT2 = 0x08;
 
-// The interrupt line PortOpen chooses: 4 for base 3F8h, 3 for 2F8h, otherwise
-// 4 for COM1 and COM3, 3 for COM2 and COM4.
-uint16_t InterruptLineFor(uint16_t number, uint16_t base);
-
 // Takes over port `number` (1-4) on `device`, closing any open port first;
 // applies the port's recorded divisor, DTR (with SetDtr's 5-tick wait) and
-// OUT1. `base` is the address the port map lists for it. Does not empty the
-// ring; bytes the device received before are handed over too.
-void PortOpen(Zav& zav, uint16_t number, uint16_t base, std::unique_ptr<SerialDevice> device);
+// OUT1. Does not empty the ring; bytes the device received before are handed
+// over too.
+void PortOpen(Zav& zav, uint16_t number, std::unique_ptr<SerialDevice> device);
 // Gives the open port back: pending output leaves, DTR keeps its level, RTS,
 // OUT1 and OUT2 go off, the device is closed. PortSettings are not changed.
 // Does nothing when no port is open.

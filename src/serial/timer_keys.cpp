@@ -1,11 +1,10 @@
 #include "serial/timer_keys.h"
 
+#include "context/control_codes.h"
+
 namespace zav {
 
 namespace {
-
-constexpr uint8_t kCtrlS = 0x13;
-constexpr uint8_t kCtrlC = 0x03;
 
 int16_t TakeKeyIfFirst(Zav& zav, uint8_t key) {
   if (zav.host.PeekKey() != key) return 0;
@@ -31,14 +30,25 @@ uint16_t TimerElapsed(Zav& zav) {
   return ElapsedTicksBetween(zav.timer.start, zav.host.Ticks());
 }
 
-uint16_t WaitTicks(Zav& zav, uint16_t n) {
+TickDeadline DeadlineAfter(Zav& zav, uint16_t ticks) {
   TimerStart(zav);
-  uint16_t elapsed = TimerElapsed(zav);
-  while (elapsed < n) {
-    zav.host.Idle();
-    elapsed = TimerElapsed(zav);
-  }
-  return elapsed;
+  return TickDeadline{ticks};
+}
+
+bool DeadlinePassed(Zav& zav, TickDeadline deadline) {
+  return TimerElapsed(zav) >= deadline.ticks;
+}
+
+void IdleUntil(Zav& zav, TickDeadline deadline) {
+  const uint16_t elapsed = TimerElapsed(zav);
+  if (elapsed >= deadline.ticks) return;
+  zav.host.Idle(static_cast<uint16_t>(deadline.ticks - elapsed));
+}
+
+uint16_t WaitTicks(Zav& zav, uint16_t n) {
+  const TickDeadline deadline = DeadlineAfter(zav, n);
+  while (!DeadlinePassed(zav, deadline)) IdleUntil(zav, deadline);
+  return TimerElapsed(zav);
 }
 
 uint8_t ReadKey(Zav& zav) {
@@ -50,11 +60,11 @@ int16_t KeyAvailable(Zav& zav) {
 }
 
 int16_t PeekCtrlS(Zav& zav) {
-  return TakeKeyIfFirst(zav, kCtrlS);
+  return TakeKeyIfFirst(zav, CTRL_S);
 }
 
 int16_t PeekCtrlC(Zav& zav) {
-  return TakeKeyIfFirst(zav, kCtrlC);
+  return TakeKeyIfFirst(zav, CTRL_C);
 }
 
 }  // namespace zav

@@ -3,9 +3,9 @@
 // Principles of operation. Every time in the program is a count of BIOS ticks
 // (about 55 ms), read from the host. There is one program-wide start value
 // (zav.timer): every TimerStart, including the one inside WaitTicks, replaces
-// it for all users. Waits are loops over the tick count that call
-// host.Idle() on every pass that found the time not yet up, so they block
-// instead of spinning.
+// it for all users. Waits are loops over the tick count that call IdleUntil
+// on every pass that found the time not yet up, so they block instead of
+// spinning, and wake at their deadline rather than at every tick.
 //
 // TimerStart first lets everything already sent on the open port leave the
 // host, so that a reply time-out (and every tick wait) is counted from the
@@ -34,6 +34,21 @@ uint16_t TimerElapsed(Zav& zav);
 // The same rule on given counts: the low 16 bits of `now` - `start`, with
 // 1800AFh added to `now` when it is below `start`.
 uint16_t ElapsedTicksBetween(uint32_t start, uint32_t now);
+// The end of a wait, counted as every time in the program: `ticks` after the
+// program-wide start value of TimerStart. The one deadline of every wait.
+struct TickDeadline {
+  uint16_t ticks = 0;
+};
+
+// TimerStart, and the deadline `ticks` from then.
+TickDeadline DeadlineAfter(Zav& zav, uint16_t ticks);
+// True once TimerElapsed has reached the deadline.
+bool DeadlinePassed(Zav& zav, TickDeadline deadline);
+// Blocks until the deadline, a received byte, a key or another host event,
+// without waking at the ticks between; returns at once when it has passed.
+// Throws CtrlBreak.
+void IdleUntil(Zav& zav, TickDeadline deadline);
+
 // Waits n ticks without spinning (TimerStart, then until TimerElapsed >= n);
 // returns the elapsed count. WaitTicks 0 returns at once. Throws CtrlBreak.
 uint16_t WaitTicks(Zav& zav, uint16_t n);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "context/control_codes.h"
 #include "platform/host.h"
 #include "serial/serial_driver.h"
 #include "serial/timer_keys.h"
@@ -15,7 +16,6 @@ namespace zav {
 namespace {
 
 constexpr uint16_t kRestartPauseTicks = 3;
-constexpr uint8_t CR = 0x0D;
 constexpr double kMicrosPerCount = 1.0;
 constexpr int kFreshAnswerLines = 3;
 
@@ -29,9 +29,7 @@ bool RestartLoader(Zav& zav) {
   PortWriteByte(zav, CR);
   ReplyBuffer reply;
   if (WaitForPrompt(zav, reply, kShortTimeoutTicks)) return true;
-  ConsoleWrite(zav, "\n   ERROR: Unable to communicate with target device.");
-  ConsoleWrite(zav, "\n   (Is it powered up?  Is it connected to port ");
-  ConsolePrintf(zav, "%d?)", zav.port.number);
+  ReportTargetUnreachable(zav);
   return false;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "context/control_codes.h"
+#include "serial/receive_wait.h"
 #include "serial/serial_driver.h"
 #include "serial/timer_keys.h"
 #include "shell/console.h"
@@ -11,8 +13,6 @@ namespace zav {
 namespace {
 
 constexpr char kPrompt = '>';
-constexpr char CR = 0x0D;
-constexpr char LF = 0x0A;
 constexpr int kWakeAttempts = 4;
 constexpr uint16_t kWakePauseTicks = 3;
 // Room for 198 characters, the LF and the NUL.
@@ -21,21 +21,12 @@ constexpr uint16_t kLineTextLimit = 200 - 2;
 // The common body of both prompt waits.
 int16_t ReceiveUntilPrompt(Zav& zav, ReplyBuffer& reply, uint16_t timeoutTicks) {
   uint16_t stored = 0;
-  TimerStart(zav);
-  for (;;) {
-    const uint8_t byte = RingRead(zav);
-    if (byte != 0) {
-      if (stored < ReplyBuffer::kSize - 1) reply.text[stored++] = static_cast<char>(byte);
-      if (byte == kPrompt) {
-        reply.text[stored] = '\0';
-        return 1;
-      }
-    }
-    if (TimerElapsed(zav) >= timeoutTicks) break;
-    if (byte == 0) zav.host.Idle();
-  }
+  const bool seen = ReceiveUntil(zav, DeadlineAfter(zav, timeoutTicks), [&](uint8_t byte) {
+    if (stored < ReplyBuffer::kSize - 1) reply.text[stored++] = static_cast<char>(byte);
+    return byte == kPrompt;
+  });
   reply.text[stored] = '\0';
-  return 0;
+  return seen ? 1 : 0;
 }
 
 }  // namespace
@@ -66,23 +57,17 @@ int16_t WaitForPromptQuietly(Zav& zav, ReplyBuffer& reply) {
 int16_t ReadTargetLine(Zav& zav, TargetLine& line) {
   uint16_t index = 0;
   bool afterCr = false;
-  bool complete = false;
-  TimerStart(zav);
-  while (!complete && TimerElapsed(zav) < ResponseTimeoutTicks(zav)) {
-    const char byte = static_cast<char>(RingRead(zav));
-    if (byte == 0) {
-      zav.host.Idle();
-      continue;
-    }
+  const TickDeadline deadline = DeadlineAfter(zav, ResponseTimeoutTicks(zav));
+  const bool complete = ReceiveUntil(zav, deadline, [&](uint8_t byte) {
     if (afterCr && byte == LF) {
-      line[index++] = LF;
-      complete = true;
-    } else {
-      // A CR is held back: the next byte either completes the line or takes its place.
-      afterCr = (byte == CR);
-      if (!afterCr && index < kLineTextLimit) line[index++] = byte;
+      line[index++] = static_cast<char>(LF);
+      return true;
     }
-  }
+    // A CR is held back: the next byte either completes the line or takes its place.
+    afterCr = (byte == CR);
+    if (!afterCr && index < kLineTextLimit) line[index++] = static_cast<char>(byte);
+    return false;
+  });
   line[index] = '\0';
   if (complete) return static_cast<int16_t>(index);
   ConsoleWrite(zav, "   Time out delay from Target Device");
@@ -98,10 +83,14 @@ int16_t WakeTarget(Zav& zav, ReplyBuffer& reply) {
     WaitTicks(zav, kWakePauseTicks);
     if (WaitForPromptQuietly(zav, reply)) return 1;
   }
+  ReportTargetUnreachable(zav);
+  return 0;
+}
+
+void ReportTargetUnreachable(Zav& zav) {
   ConsoleWrite(zav, "\n   ERROR: Unable to communicate with target device.");
   ConsoleWrite(zav, "\n   (Is it powered up?  Is it connected to port ");
   ConsolePrintf(zav, "%d?)", zav.port.number);
-  return 0;
 }
 
 }  // namespace zav

@@ -2,8 +2,8 @@
 //
 // Principles of operation. The part's ROM loader answers every command line
 // with text whose lines end in CR LF and closes each answer with the prompt
-// ">". The routines here poll the receive ring and the tick timer; every pass
-// that found nothing idles the host, so a wait never spins. A time-out counts
+// ">". The routines here wait on the receive ring (ReceiveUntil), which
+// blocks the host while nothing arrives, so a wait never spins. A time-out counts
 // from the start of the receive call (after the request has left: TimerStart
 // drains pending output first), never from the last character received, so a
 // part that keeps talking without a prompt still times out.
@@ -67,5 +67,10 @@ int16_t ReadTargetLine(Zav& zav, TargetLine& line);
 // wait for the prompt. Returns 1 with the sign-on in `reply`, or 0 after four
 // failures and the message ending "... connected to port N?)".
 int16_t WakeTarget(Zav& zav, ReplyBuffer& reply);
+
+// Prints that the part did not answer, naming the open port:
+// "\n   ERROR: Unable to communicate with target device." and
+// "\n   (Is it powered up?  Is it connected to port N?)".
+void ReportTargetUnreachable(Zav& zav);
 
 }  // namespace zav

@@ -79,7 +79,7 @@ TEST_F(CrcCommandTest, AnswersWithoutAValue) {
     peer->onByte = [&c, this](testing::ScriptedPeer& p, uint8_t byte) {
       if (byte == '\r') p.Deliver(c.answer, host.NowMicros() + 2000);
     };
-    PortOpen(zav, 1, 0x3F8, std::move(peer));
+    PortOpen(zav, 1, std::move(peer));
     zav.target = TargetInfo{};
     zav.target.partModel = 1;
     zav.target.rangeEnd = 0x3FFF;

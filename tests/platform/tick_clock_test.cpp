@@ -46,15 +46,21 @@ TEST(TickClockTest, CountNeverExceedsTheDayAndRisesByOne) {
   }
 }
 
-TEST(TickClockTest, NextTickIsExactlyWhereTheCountChanges) {
+TEST(TickClockTest, TicksAheadEndExactlyWhereTheCountHasMovedThatOften) {
   const uint64_t starts[] = {
       0, 1, 54925, 999999, 3600 * kSecond + 12345, kMicrosPerDay - 40000, kMicrosPerDay - 1};
+  // Past midnight the count starts again from 0: the wait goes on into the next day.
+  auto after = [](uint32_t ticks, uint32_t moves) { return (ticks + moves) % kTicksPerDay; };
   for (uint64_t start : starts) {
-    uint64_t wait = MicrosToNextTick(start);
-    ASSERT_GE(wait, 1u) << start;
-    uint32_t before = TicksAtTimeOfDay(start);
-    EXPECT_EQ(TicksAtTimeOfDay(start + wait - 1), before) << start;
-    EXPECT_NE(TicksAtTimeOfDay(start + wait), before) << start;
+    for (uint32_t ahead : {1u, 2u, 18u, 400u}) {
+      uint64_t wait = ahead == 1 ? MicrosToNextTick(start) : MicrosToTicksAhead(start, ahead);
+      ASSERT_GE(wait, 1u) << start;
+      uint32_t before = TicksAtTimeOfDay(start);
+      EXPECT_EQ(TicksAtTimeOfDay(start + wait - 1), after(before, ahead - 1))
+          << start << " " << ahead;
+      EXPECT_EQ(TicksAtTimeOfDay(start + wait), after(before, ahead)) << start << " " << ahead;
+    }
+    EXPECT_EQ(MicrosToTicksAhead(start, 0), MicrosToNextTick(start)) << start;
   }
 }
 

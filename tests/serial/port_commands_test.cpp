@@ -34,8 +34,11 @@ TEST_F(PortCommandsTest, WaitLastsItsTicks) {
       {"wait 18", 18}, {"wait 1", 1}, {"wait 16536", 16536}, {"wait 65537", 1}};
   for (auto [line, ticks] : cases) {
     uint32_t before = host.Ticks();
+    uint64_t idlesBefore = host.IdleCalls();
     EXPECT_EQ(Run(WaitCommand, line), 1) << line;
     EXPECT_EQ(host.Ticks() - before, ticks) << line;
+    // One wake-up at the deadline, none at the ticks between.
+    EXPECT_EQ(host.IdleCalls() - idlesBefore, 1u) << line;
     EXPECT_EQ(host.TakeOutput(), "") << line;
   }
 }

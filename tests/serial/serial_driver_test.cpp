@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "serial/port_map.h"
 #include "serial/recording_device.h"
 #include "serial/timer_keys.h"
 #include "support/fake_host.h"
@@ -17,13 +16,12 @@ using testing::RecordingDevice;
 
 class DriverTest : public ::testing::Test {
  protected:
-  // Opens COM`number` at `base` on a fresh recording device.
-  DeviceRecord& Open(uint16_t number, uint16_t base) {
+  // Opens COM`number` on a fresh recording device.
+  DeviceRecord& Open(uint16_t number) {
     records.push_back(std::make_shared<DeviceRecord>());
-    PortOpen(zav, number, base, std::make_unique<RecordingDevice>(records.back(), &host));
+    PortOpen(zav, number, std::make_unique<RecordingDevice>(records.back(), &host));
     return *records.back();
   }
-  DeviceRecord& Open(uint16_t number) { return Open(number, kComBaseAddress[number]); }
   // Hands `count` bytes of value `byte` to the driver as received.
   void Receive(DeviceRecord& device, int count, uint8_t byte = 'x') {
     for (int i = 0; i < count; ++i) ASSERT_TRUE(device.Receive(byte)) << i;
@@ -36,31 +34,6 @@ class DriverTest : public ::testing::Test {
   Zav zav{host};
   std::vector<std::shared_ptr<DeviceRecord>> records;
 };
-
-struct LineCase {
-  uint16_t number, base, line, vector;
-  uint8_t mask;
-};
-
-TEST_F(DriverTest, OpenChoosesInterruptLineVectorAndMask) {
-  const LineCase cases[] = {
-      {1, 0x3F8, 4, 0x0C, 0xEF},
-      {2, 0x2F8, 3, 0x0B, 0xF7},
-      {3, 0x3E8, 4, 0x0C, 0xEF},
-      {4, 0x2E8, 3, 0x0B, 0xF7},
-      // The base decides when it is one of the first two ports' addresses.
-      {1, 0x2F8, 3, 0x0B, 0xF7},
-      {2, 0x3F8, 4, 0x0C, 0xEF},
-      {4, 0x3E8, 3, 0x0B, 0xF7},
-  };
-  for (const LineCase& c : cases) {
-    Open(c.number, c.base);
-    EXPECT_EQ(zav.port.number, c.number);
-    EXPECT_EQ(zav.portSettings[c.number].irq, c.line) << c.number << " " << c.base;
-    EXPECT_EQ(zav.port.vector, c.vector) << c.number << " " << c.base;
-    EXPECT_EQ(zav.port.irqMask, c.mask) << c.number << " " << c.base;
-  }
-}
 
 TEST_F(DriverTest, FirstOpenRunsAt9600WithAllLinesOn) {
   uint32_t before = host.Ticks();
@@ -215,8 +188,7 @@ TEST_F(DriverTest, CtrlBreakDuringAWaitLeavesTheLinesConsistent) {
   PortClose(zav);
   host.ScheduleBreak(host.NowMicros() + kTwoTicks);
   records.push_back(std::make_shared<DeviceRecord>());
-  EXPECT_THROW(PortOpen(zav, 2, kComBaseAddress[2],
-                        std::make_unique<RecordingDevice>(records.back(), &host)),
+  EXPECT_THROW(PortOpen(zav, 2, std::make_unique<RecordingDevice>(records.back(), &host)),
                CtrlBreak);
   EXPECT_EQ(zav.port.number, 2);
   EXPECT_TRUE(records.back()->lines.dtr);

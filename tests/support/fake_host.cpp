@@ -42,9 +42,9 @@ uint32_t FakeHost::Ticks() {
   return static_cast<uint32_t>(TicksAt(now_) % kTicksPerDay);
 }
 
-uint64_t FakeHost::NextTickBoundary() const {
+uint64_t FakeHost::TickBoundaryAhead(uint16_t ticks) const {
   uint64_t day = now_ - now_ % kMicrosPerDay;
-  uint64_t next = TicksAt(now_) + 1;
+  uint64_t next = TicksAt(now_) + (ticks == 0 ? 1 : ticks);
   return day + (next * kMicrosPerDay + kTicksPerDay - 1) / kTicksPerDay;
 }
 
@@ -68,14 +68,14 @@ void FakeHost::AdvanceMicros(uint64_t micros) {
   }
 }
 
-void FakeHost::Idle() {
+void FakeHost::Idle(uint16_t ticks) {
   ++idleCalls_;
   CheckBreak();
   if (woken_) {
     woken_ = false;
     return;
   }
-  uint64_t next = NextTickBoundary();
+  uint64_t next = TickBoundaryAhead(ticks);
   for (TimedDevice* device : devices_) next = std::min(next, device->NextEventMicros());
   if (!keys_.empty() && keys_.front().atMicros > now_)
     next = std::min(next, keys_.front().atMicros);

@@ -2,7 +2,7 @@
 // output.
 //
 // Principles of operation. Time stands still until the program waits: `Idle`
-// jumps the clock to the earliest of the next tick boundary, the next event of
+// jumps the clock to the earliest of the caller's deadline, the next event of
 // a timed device (the simulated part) and the next scheduled key or
 // ctrl-break, then lets the timed devices run up to that moment. A test of
 // four failed wake-ups therefore takes milliseconds. Files are the real file
@@ -59,7 +59,8 @@ class FakeHost : public Host {
   // --- Host ---
   uint32_t Ticks() override;
   uint64_t NowMicros() override { return now_; }
-  void Idle() override;
+  using Host::Idle;
+  void Idle(uint16_t ticks) override;
   void Wake() override { woken_ = true; }  // thread-safe
   void CheckBreak() override;
   void AddTimedDevice(TimedDevice* device) override;
@@ -89,7 +90,8 @@ class FakeHost : public Host {
     uint64_t atMicros;
     uint8_t key;
   };
-  uint64_t NextTickBoundary() const;
+  // When the tick count will have moved on `ticks` times from now.
+  uint64_t TickBoundaryAhead(uint16_t ticks) const;
   void RunDevicesUntil(uint64_t micros);
 
   uint64_t now_;

@@ -35,7 +35,7 @@ void SimPartTest::Open(const std::string& options) {
   part = sim.get();
   auto recorder = std::make_unique<WireRecorder>(std::move(sim));
   wire = recorder.get();
-  PortOpen(zav, 1, 0x3F8, std::move(recorder));
+  PortOpen(zav, 1, std::move(recorder));
   InstallTargetHooks(zav);
   host.TakeOutput();
   wire->TakeLines();
@@ -55,7 +55,7 @@ ScriptedPeer* SimPartTest::OpenScripted(
     pending->clear();
     if (!text.empty()) self.Deliver(text, host.NowMicros() + 5000);
   };
-  PortOpen(zav, 1, 0x3F8, std::move(peer));
+  PortOpen(zav, 1, std::move(peer));
   part = nullptr;
   wire = nullptr;
   host.TakeOutput();

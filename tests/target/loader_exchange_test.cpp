@@ -22,7 +22,7 @@ class LoaderExchange : public ::testing::Test {
   LoaderExchange() {
     auto device = std::make_unique<ScriptedPeer>(host);
     peer = device.get();
-    PortOpen(zav, 1, 0x3F8, std::move(device));
+    PortOpen(zav, 1, std::move(device));
     host.TakeOutput();
   }
   // `bytes` arrive `afterMillis` from now.
@@ -67,9 +67,12 @@ TEST_F(LoaderExchange, PromptWaitTimesOutFromTheStartOfTheCall) {
     ReplyBuffer reply;
     Arrives("no prompt here");
     const uint32_t start = host.Ticks();
+    const uint64_t idlesBefore = host.IdleCalls();
     EXPECT_EQ(WaitForPrompt(zav, reply, c.timeoutArgument), 0);
     EXPECT_GE(TicksSince(start), c.ticks);
     EXPECT_LE(TicksSince(start), c.ticks + 1);
+    // Woken by the bytes and by the deadline, not by every tick between.
+    EXPECT_LE(host.IdleCalls() - idlesBefore, 4u) << c.ticks;
     EXPECT_STREQ(reply.c_str(), "no prompt here");
     EXPECT_EQ(host.TakeOutput(), "   Prompt not seen.  Connection may have been lost.");
   }
