@@ -47,8 +47,13 @@ void ParseArguments(zav::Zav& zav) {
 }
 
 // A KEY line with an argument must never be shown as it was typed.
+bool HasSecretArguments(const zav::Zav& zav, int16_t position) {
+  if (position < 0) return false;
+  return (zav.commandTable[static_cast<size_t>(position)].flags & zav::SECRET_ARGUMENTS) != 0;
+}
+
 void CheckSecretMask(const zav::Zav& zav, const std::string& typed, int16_t position) {
-  if (position != zav::POS_KEY || zav.args.count < 1) return;
+  if (!HasSecretArguments(zav, position) || zav.args.count < 1) return;
   if (zav::LineSafeToShow(zav, typed.c_str()).find("********") == std::string::npos) std::abort();
 }
 
@@ -89,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int16_t result = zav::DispatchLine(zav, line.data());
   if (result == kRan && position < 0) std::abort();  // ran a command it did not find
   zav.shell.logStream.reset();
-  const bool keyLogged = position == zav::POS_KEY && zav.args.count >= 1 && result == kRan;
+  const bool keyLogged = HasSecretArguments(zav, position) && zav.args.count >= 1 && result == kRan;
   if (keyLogged && std::strstr(logText, "********") == nullptr) std::abort();
   std::free(logText);
   return 0;

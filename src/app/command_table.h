@@ -7,8 +7,8 @@
 
 namespace zav {
 
-// The 52 rows in their fixed order (a row's position is how the shell refers
-// to it), followed by a terminating row whose name is empty.
+// The 52 rows in their fixed order (which HELP's listing and the abbreviations
+// show), followed by a terminating row whose name is empty.
 std::span<const CommandEntry> CommandTable();
 
 }  // namespace zav

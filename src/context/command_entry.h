@@ -8,6 +8,9 @@ namespace zav {
 struct Zav;
 using CommandHandler = int16_t (*)(Zav&);
 
+// The dispatcher's checks (the first five) and what the shell does around
+// the command, as properties of its row: nothing refers to a row by its place
+// in the table, so a row moved or added changes no other command.
 enum CommandFlags : uint16_t {
   NEEDS_PORT = 0x01,        // a COM port must be open
   NEEDS_DTR = 0x02,         // DTR of the open port must be on (unless overridden)
@@ -17,32 +20,25 @@ enum CommandFlags : uint16_t {
   // The target is prepared without the register read, so that the command
   // works on a locked part (whose register read is refused).
   SKIPS_REGISTER_READ = 0x20,
+  // The arguments are a secret: masked ("********") where the line is written
+  // to the log or echoed from a script.
+  SECRET_ARGUMENTS = 0x40,
+  NOT_LOGGED = 0x80,         // the line is never written to the log
+  HIDDEN_FROM_HELP = 0x100,  // left out of the HELP listing, HELP name and HELP *
+  // The handler performs the EXIT steps; the main loop runs the first such
+  // row at the end of input and on ctrl-break in a script.
+  ENDS_PROGRAM = 0x200,
+  ANSWERS_QUESTION_MARK = 0x400,  // a "?" alone as the command word selects it
 };
 
 struct CommandEntry {
   const char* name;  // full name, lower case
-  int16_t code;
   int16_t minLetters;
   int16_t argRule;  // >= 0: exactly that many arguments; < 0: at most -argRule
   uint16_t flags;
   CommandHandler handler;
   const char* syntax;
   const char* help;  // 08h bytes force line breaks in HELP
-};
-
-// Table positions the shell refers to.
-enum CommandPosition : int16_t {
-  POS_DO = 8,
-  POS_EXIT = 14,
-  POS_HELP = 18,
-  POS_KEY = 20,
-  POS_LOCK = 23,
-  POS_LOGOFF = 24,
-  POS_MODEM = 27,
-  POS_OUT1 = 28,
-  POS_PUT_PORT = 34,
-  POS_QUIT = 35,
-  POS_UNLOCK = 48,
 };
 
 }  // namespace zav

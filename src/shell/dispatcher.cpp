@@ -80,11 +80,12 @@ bool PrepareTarget(Zav& zav, const CommandEntry& row) {
 // Typed lines still end in their newline, so each is followed by an empty
 // line in the log. The log is flushed at once so that nothing is lost when
 // the program is ended abruptly.
-void LogLine(Zav& zav, const char* line, int16_t position) {
+void LogLine(Zav& zav, const char* line, const CommandEntry& row) {
   ShellState& shell = zav.shell;
-  if (shell.logging != 1 || shell.scriptRunning != 0 || position == POS_LOGOFF) return;
+  if (shell.logging != 1 || shell.scriptRunning != 0 || (row.flags & NOT_LOGGED)) return;
   if (!shell.logStream) return;
-  std::string shown = position == POS_KEY ? MaskAfterCommandWord(line) : std::string(line);
+  std::string shown =
+      (row.flags & SECRET_ARGUMENTS) ? MaskAfterCommandWord(line) : std::string(line);
   bool written = std::fprintf(shell.logStream.get(), "%s\n", shown.c_str()) >= 0;
   if (std::fflush(shell.logStream.get()) != 0) written = false;
   if (!written) {
@@ -97,6 +98,15 @@ void LogLine(Zav& zav, const char* line, int16_t position) {
 }
 
 }  // namespace
+
+int16_t FindFlaggedRow(const Zav& zav, uint16_t flag) {
+  for (size_t i = 0; i < zav.commandTable.size(); ++i) {
+    const CommandEntry& row = zav.commandTable[i];
+    if (row.name[0] == '\0') break;  // the terminating row
+    if (row.flags & flag) return static_cast<int16_t>(i);
+  }
+  return -1;
+}
 
 void BuildFirstLetterIndex(Zav& zav) {
   zav.firstLetterIndex.fill(-1);
@@ -112,7 +122,7 @@ void BuildFirstLetterIndex(Zav& zav) {
 }
 
 int16_t FindCommandQuietly(const Zav& zav, const char* word) {
-  if (std::strcmp(word, "?") == 0) return POS_HELP;
+  if (std::strcmp(word, "?") == 0) return FindFlaggedRow(zav, ANSWERS_QUESTION_MARK);
   char first = word[0];
   if (!IsLowerLetter(first)) return -1;
   int16_t start = zav.firstLetterIndex[static_cast<size_t>(first - 'a')];
@@ -144,7 +154,7 @@ int16_t DispatchLine(Zav& zav, char* line) {
   }
   if (!PrepareTarget(zav, row)) return 0;
   if (zav.targetHooks) zav.targetHooks->WritePesBeforeCommand(zav);
-  LogLine(zav, line, position);
+  LogLine(zav, line, row);
   return row.handler ? row.handler(zav) : 0;
 }
 

@@ -19,8 +19,12 @@ namespace zav {
 // Fills zav.firstLetterIndex from zav.commandTable.
 void BuildFirstLetterIndex(Zav& zav);
 
-// The table position selected by the command word `word` ("?" selects HELP),
-// or -1. Prints nothing and leaves zav.args alone.
+// The position of the first row whose flags hold `flag`, or -1.
+int16_t FindFlaggedRow(const Zav& zav, uint16_t flag);
+
+// The table position selected by the command word `word` ("?" selects the
+// row flagged ANSWERS_QUESTION_MARK), or -1. Prints nothing and leaves
+// zav.args alone.
 int16_t FindCommandQuietly(const Zav& zav, const char* word);
 
 // Tokenizes `line` and returns the table position of its command word, or -1

@@ -24,12 +24,8 @@ size_t RowCount(const Zav& zav) {
   return n;
 }
 
-bool HiddenByCode(const CommandEntry& row) {
-  return row.code == POS_MODEM || row.code == POS_OUT1;
-}
-
-bool HiddenPosition(int16_t position) {
-  return position == POS_MODEM || position == POS_OUT1;
+bool Hidden(const CommandEntry& row) {
+  return (row.flags & HIDDEN_FROM_HELP) != 0;
 }
 
 // Up-cases the first `letters` characters of `text` that are lower-case letters.
@@ -51,7 +47,7 @@ void ShowListingName(Zav& zav, const CommandEntry& row) {
 void ShowListing(Zav& zav) {
   std::vector<const CommandEntry*> shown;
   for (size_t i = 0; i < RowCount(zav); ++i) {
-    if (!HiddenByCode(zav.commandTable[i])) shown.push_back(&zav.commandTable[i]);
+    if (!Hidden(zav.commandTable[i])) shown.push_back(&zav.commandTable[i]);
   }
   ConsoleWrite(zav, "   Available commands:");
   size_t lines = (shown.size() + kColumns - 1) / kColumns;
@@ -90,7 +86,7 @@ void ShowNamedEntry(Zav& zav) {
   char word[ArgumentList::kStoreBytes];
   std::snprintf(word, sizeof word, "%s", zav.args.Arg(1));
   int16_t position = LookupCommand(zav, word);
-  if (position < 0 || HiddenPosition(position)) {
+  if (position < 0 || Hidden(zav.commandTable[static_cast<size_t>(position)])) {
     ConsolePrintf(zav, "   No such command as: %s", zav.args.Arg(0));
     return;
   }
@@ -108,7 +104,7 @@ bool PauseAsksToQuit(Zav& zav) {
 void ShowAllEntries(Zav& zav) {
   int pageLines = 0;
   for (size_t i = 0; i < RowCount(zav); ++i) {
-    if (HiddenPosition(static_cast<int16_t>(i))) continue;
+    if (Hidden(zav.commandTable[i])) continue;
     pageLines += ShowCommandEntry(zav, zav.commandTable[i]);
     ConsoleWrite(zav, "\n");
     if (zav.shell.scriptRunning != 0 || pageLines <= kPageLines) continue;

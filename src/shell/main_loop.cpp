@@ -20,10 +20,13 @@ namespace {
 constexpr char kPrompt[] = "\nzav> ";
 constexpr size_t kLineBuffer = 200;
 
-// The EXIT steps, through the table's own EXIT row; they end in ProgramExit.
+// The EXIT steps, through the table's row that ends the program; they end in
+// ProgramExit.
 [[noreturn]] void PerformExit(Zav& zav) {
-  if (zav.commandTable.size() > POS_EXIT && zav.commandTable[POS_EXIT].handler) {
-    zav.commandTable[POS_EXIT].handler(zav);
+  int16_t position = FindFlaggedRow(zav, ENDS_PROGRAM);
+  if (position >= 0) {
+    const CommandEntry& row = zav.commandTable[static_cast<size_t>(position)];
+    if (row.handler) row.handler(zav);
   }
   throw ProgramExit{1};
 }

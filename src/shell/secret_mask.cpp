@@ -43,14 +43,16 @@ std::string MaskAfterCommandWord(const char* line) {
 
 std::string LineSafeToShow(const Zav& zav, const char* line) {
   WordSpan word = CommandWord(line);
-  char lowered[8];
+  char lowered[16];
   size_t length = static_cast<size_t>(word.end - word.begin);
-  if (length == 0 || length >= sizeof lowered) return line;  // "key" is 3 letters
+  if (length == 0 || length >= sizeof lowered) return line;  // longer than any command word
   for (size_t i = 0; i < length; ++i) {
     lowered[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(word.begin[i])));
   }
   lowered[length] = '\0';
-  if (FindCommandQuietly(zav, lowered) != POS_KEY) return line;
+  int16_t position = FindCommandQuietly(zav, lowered);
+  if (position < 0) return line;
+  if (!(zav.commandTable[static_cast<size_t>(position)].flags & SECRET_ARGUMENTS)) return line;
   return MaskAfterCommandWord(line);
 }
 

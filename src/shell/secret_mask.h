@@ -1,8 +1,9 @@
 // Keeping the part's encryption key out of logs and echoes.
 //
-// KEY's argument is a secret. Wherever a command line is written out again
-// (the log, the echo of a script line) a KEY line is shown with everything
-// after its command word replaced by a fixed run of asterisks.
+// KEY's argument is a secret (its row is flagged SECRET_ARGUMENTS). Wherever
+// a command line is written out again (the log, the echo of a script line)
+// such a line is shown with everything after its command word replaced by a
+// fixed run of asterisks.
 #pragma once
 
 #include <string>
@@ -18,7 +19,8 @@ namespace zav {
 std::string MaskAfterCommandWord(const char* line);
 
 // `line` as it may be shown or logged: masked as above when its command word
-// (in any case) selects KEY, else unchanged. Leaves zav.args alone.
+// (in any case) selects a row flagged SECRET_ARGUMENTS, else unchanged.
+// Leaves zav.args alone.
 std::string LineSafeToShow(const Zav& zav, const char* line);
 
 }  // namespace zav

@@ -57,7 +57,7 @@ class WrapTest : public ShellTest, public ::testing::WithParamInterface<WrapCase
 // starts the next line.
 TEST_P(WrapTest, BreaksAtTheFirstBlankAfterFiftyFiveCharacters) {
   const WrapCase& c = GetParam();
-  CommandEntry row{"get", 17, 1, 0, 0, nullptr, "", c.help.c_str()};
+  CommandEntry row{"get", 1, 0, 0, nullptr, "", c.help.c_str()};
   EXPECT_EQ(ShowCommandEntry(zav, row), c.lines);
   EXPECT_EQ(Output(), "     name: Get\n    usage: get \n function: " + c.shown + "\n");
 }

@@ -159,5 +159,35 @@ TEST_F(MainLoopTest, ExitOffersToSaveTheCaptureWhileTheLogIsStillOpen) {
   EXPECT_EQ(zav.shell.logStream, nullptr);
 }
 
+// What the shell does around a command goes with the command's row, not with
+// its place in the table: a row added before all others shifts every
+// position and changes nothing else.
+TEST_F(MainLoopTest, RowsKeepTheirBehaviourWhenEveryPositionShifts) {
+  std::vector<CommandEntry> rows(CommandTable().begin(), CommandTable().end());
+  for (CommandEntry& row : rows) {
+    if (std::string(row.name) != "key") continue;
+    row.handler = [](Zav& z) -> int16_t {  // KEY would talk to the part
+      z.port.number = 0;                   // the port has no device for EXIT to close
+      return SpyHandler(z);
+    };
+  }
+  rows.insert(rows.begin(), CommandEntry{"abc", 1, 0, IN_COMMAND_MODE, SpyHandler, "", ""});
+  UseTable(rows);
+  zav.port.number = 1;  // KEY's checks pass; no target hooks, so no preparation
+  zav.portSettings[1].dtr = 1;
+  auto& terminal = Install<RecordingTerminalHooks>(zav.terminalHooks);
+  const std::string log = Path("l.log");
+  host.QueueInput("logto " + log + "\nkey 1234\nlogoff\n?\nhelp out1\n");
+
+  EXPECT_EQ(Run(), 1);  // the end of input ran the EXIT steps
+  EXPECT_EQ(terminal.calls, std::vector<std::string>{"save capture"});
+  EXPECT_EQ(ReadFile(log), "key ********\n\n");  // masked; LOGOFF not logged
+  const std::string output = Output();
+  EXPECT_NE(output.find("   Available commands:\n      Abc "), std::string::npos);
+  EXPECT_EQ(output.find("Modem"), std::string::npos);
+  EXPECT_EQ(output.find("OUt1"), std::string::npos);
+  EXPECT_NE(output.find("   No such command as: out1"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zav::testing
