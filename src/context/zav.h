@@ -26,6 +26,7 @@
 #include "context/port_settings.h"
 #include "context/receive_ring.h"
 #include "context/record_buffer.h"
+#include "context/screen_state.h"
 #include "context/shell_state.h"
 #include "context/target_hooks.h"
 #include "context/target_info.h"
@@ -65,6 +66,7 @@ struct Zav {
   TargetInfo target;
   RecordBuffer recordBuffer;  // the one record being parsed or formatted
   uint16_t editAddress = 0;   // where EDIT goes on when no address is given
+  ScreenState screen;         // the text windows of terminal mode
   ZavSeams seams;
   std::unique_ptr<TargetHooks> targetHooks;      // null: no target preparation, no PES write
   std::unique_ptr<TerminalHooks> terminalHooks;  // null: no terminal mode

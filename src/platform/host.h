@@ -15,6 +15,15 @@
 // wait with nothing happening wakes once at its deadline (not at every
 // tick), and on the fake host a wait of many seconds costs no real time.
 //
+// Video cells. Terminal mode draws on `Video()`, a PC-style text screen of
+// cells, and never writes escape sequences. While `ShowVideo(true)` is in
+// force the host keeps the user's terminal showing those cells: before every
+// wait (`Idle`, key and line reads) it sends what changed, and
+// `RefreshVideo` does the same at most every few milliseconds for a loop
+// that does not wait (a flood of received bytes). `ShowVideo(false)` gives
+// the terminal back to line output; so do exit, fatal signals and child
+// programs (which find a sane terminal, and the cells are repainted after).
+//
 // Ctrl-break. A SIGINT only sets a flag. The next `Idle`, `CheckBreak`, key
 // read or line read throws `CtrlBreak`, which the main loop catches.
 #pragma once
@@ -28,6 +37,7 @@
 #include <vector>
 
 #include "platform/serial_device.h"
+#include "platform/video_memory.h"
 
 namespace zav {
 
@@ -159,9 +169,26 @@ class Host {
   // and this program's environment, and blocks until it ends. The terminal
   // is in its original mode meanwhile, and ctrl-C goes to the child alone.
   virtual ChildResult RunChildProgram(const std::string& program) = 0;
-  // Blanks the whole screen and homes the cursor; nothing when standard
-  // output is not a terminal.
+  // Blanks the whole screen and homes the cursor (the cells and their
+  // cursor while they are shown); nothing when standard output is not a
+  // terminal.
   virtual void ClearScreen() = 0;
+
+  // --- video cells ---
+  // The screen's cells, made at the first call as large as the terminal is
+  // then, and never smaller than kMinimumScreen (80x25); the size stays for
+  // the run.
+  virtual VideoMemory& Video() = 0;
+  // The size of the user's terminal now; {0, 0} when keys or output do not
+  // come from / go to a terminal (terminal mode cannot run there).
+  virtual ScreenSize TerminalSize() = 0;
+  // Shows the cells on the terminal from now on (true), or gives the terminal
+  // back to line output (false). Without a terminal the cells still change
+  // and nothing is shown.
+  virtual void ShowVideo(bool shown) = 0;
+  // Brings the terminal up to date with the cells when the last update is a
+  // few milliseconds old; cheap to call after every round of a busy loop.
+  virtual void RefreshVideo() = 0;
 
   // --- serial devices ---
   // Opens a character device (a UART, a USB adapter, a pty). nullptr with

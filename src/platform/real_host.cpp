@@ -15,6 +15,7 @@
 #include "platform/local_clock.h"
 #include "platform/tick_clock.h"
 #include "platform/tty_serial_device.h"
+#include "platform/write_all.h"
 
 namespace zav {
 
@@ -32,24 +33,6 @@ int PollTimeoutMillis(uint64_t nowMicros, uint64_t deadlineMicros) {
   return static_cast<int>(std::min<uint64_t>(millis, INT_MAX));
 }
 
-bool WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = ::write(fd, data, size);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      struct pollfd p = {fd, POLLOUT, 0};
-      ::poll(&p, 1, -1);
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 RealHost::RealHost() : RealHost(RealHostOptions{}) {}
@@ -58,6 +41,7 @@ RealHost::RealHost(const RealHostOptions& options)
     : options_(options),
       breakSignal_(wake_.WriteFd()),
       terminal_(options.inputFd),
+      screen_(options.outputFd, terminal_),
       keyboard_(options.inputFd),
       stream_(options.inputFd, [this] { AwaitInput(); }) {
   terminal_.Apply(KeyMode::kCbreak);
@@ -89,8 +73,10 @@ void RealHost::CheckBreak() {
 }
 
 RealHost::WaitResult RealHost::WaitOnce(int inputFd, uint64_t deadlineMicros) {
-  // Whatever sits in stdio's buffer is shown before the program waits.
+  // Whatever sits in stdio's buffer, and the cells, are shown before the
+  // program waits.
   std::fflush(stdout);
+  screen_.Render();
   struct pollfd fds[2] = {{wake_.ReadFd(), POLLIN, 0}, {inputFd, POLLIN, 0}};
   nfds_t count = inputFd >= 0 ? 2 : 1;
   WaitResult result;
@@ -185,6 +171,7 @@ void RealHost::WriteStdout(std::string_view text) {
   std::fflush(stdout);
   // A failed write (the reader went away) has no one to be reported to.
   WriteAll(options_.outputFd, text.data(), text.size());
+  if (screen_.Shown()) screen_.Invalidate();
 }
 
 void RealHost::HandOutPiece(char* buffer, size_t capacity) {
@@ -297,13 +284,19 @@ DirectoryListing RealHost::FindEntries(const std::string& pattern) {
 
 ChildResult RealHost::RunChildProgram(const std::string& program) {
   std::fflush(stdout);
+  screen_.Suspend();
   terminal_.RestoreOriginal();
   ChildResult result = SpawnAndWait(program);
   terminal_.Reapply();
+  screen_.Resume();
   return result;
 }
 
 void RealHost::ClearScreen() {
+  if (screen_.Shown()) {
+    screen_.Cells().Clear();
+    return;
+  }
   // Escape sequences would only litter a file or a pipe.
   if (::isatty(options_.outputFd) != 1) return;
   WriteStdout("\x1b[H\x1b[2J");

@@ -32,6 +32,11 @@
 // Ctrl-break. SIGINT only sets a flag (`BreakSignal`); `Idle`, `CheckBreak`,
 // the key calls and `ReadLine` throw `CtrlBreak` when it is set.
 //
+// Video cells. `TerminalScreen` shows them on the terminal's alternate
+// screen; every wait renders what changed first, so the screen is up to date
+// whenever the program waits. Text written to standard output while the cells
+// are shown makes the next render repaint everything.
+//
 // The terminal's settings are restored on every way out (`TerminalModes`).
 // One instance per process: it owns SIGINT and the terminal.
 #pragma once
@@ -45,6 +50,7 @@
 #include "platform/line_editor.h"
 #include "platform/stream_reader.h"
 #include "platform/terminal_modes.h"
+#include "platform/terminal_screen.h"
 #include "platform/tty_keyboard.h"
 #include "platform/wake_pipe.h"
 
@@ -93,6 +99,10 @@ class RealHost final : public Host {
                                                  std::string& error) override;
   bool IsRealUart(const std::string& path) override;
   void SetRawKeys(bool raw) override;
+  VideoMemory& Video() override { return screen_.Cells(); }
+  ScreenSize TerminalSize() override { return screen_.TerminalSize(); }
+  void ShowVideo(bool shown) override { screen_.Show(shown); }
+  void RefreshVideo() override { screen_.RenderIfDue(); }
 
   // The terminal's original settings, for a child program that uses the
   // terminal; `ResumeTerminal` returns to the key mode in force.
@@ -124,6 +134,7 @@ class RealHost final : public Host {
   WakePipe wake_;
   BreakSignal breakSignal_;
   TerminalModes terminal_;
+  TerminalScreen screen_;  // after terminal_: leaves its screen before the settings go back
   TtyKeyboard keyboard_;
   StreamReader stream_;
   std::unique_ptr<LineEditor> editor_;  // made at the first line read on a terminal

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/screen_sequences.h"
+
 namespace zav {
 
 namespace {
@@ -34,6 +36,8 @@ struct RestoreState {
   std::atomic<size_t> redoLength{0};
   std::atomic<size_t> undoLength{0};
   std::atomic<int> inForce{kOriginal};
+  std::atomic<int> cellScreenFd{-1};
+  std::atomic<bool> repaintRequested{false};
   bool atexitRegistered = false;
 };
 
@@ -67,8 +71,37 @@ void RestoreOriginalNow() {
   SetNow(kOriginal);
 }
 
+// Writes a whole escape sequence (async-signal-safe).
+template <size_t N>
+void WriteSequence(int fd, const char (&sequence)[N]) {
+  size_t done = 0;
+  while (done < N - 1) {
+    ssize_t n = ::write(fd, sequence + done, N - 1 - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;
+    }
+  }
+}
+
+// Gives the user the normal screen back when the screen of cells is shown.
+void LeaveCellScreen() {
+  int fd = State().cellScreenFd.load();
+  if (fd >= 0) WriteSequence(fd, kLeaveCellScreen);
+}
+
+// Every way out: the normal screen, no output modes, the original settings.
+void RestoreAll() {
+  if (!State().active.load()) return;
+  LeaveCellScreen();
+  RestoreOriginalNow();
+}
+
 void RestoreAtExit() {
-  if (State().active.load()) RestoreOriginalNow();
+  RestoreAll();
 }
 
 bool IsFault(int signal) {
@@ -77,7 +110,7 @@ bool IsFault(int signal) {
 
 void OnFatalSignal(int signal, siginfo_t* info, void*) {
   RestoreState& s = State();
-  if (s.active.load()) RestoreOriginalNow();
+  RestoreAll();
   for (size_t i = 0; i < kFatalSignals.size(); ++i) {
     if (kFatalSignals[i] == signal) ::sigaction(signal, &s.previousFatal[i], nullptr);
   }
@@ -90,12 +123,17 @@ void OnFatalSignal(int signal, siginfo_t* info, void*) {
 void OnStop(int) {
   int savedErrno = errno;
   RestoreState& s = State();
-  if (s.active.load()) RestoreOriginalNow();
+  RestoreAll();
   ::kill(::getpid(), SIGSTOP);
   // Continued: the shell that resumed us has its own settings in force.
   if (s.active.load()) {
     SetNow(s.inForce.load());
     WriteModeText(s.redo, s.redoLength.load());
+    int fd = s.cellScreenFd.load();
+    if (fd >= 0) {
+      WriteSequence(fd, kEnterCellScreen);
+      s.repaintRequested.store(true);
+    }
   }
   errno = savedErrno;
 }
@@ -155,6 +193,8 @@ TerminalModes::TerminalModes(int fd) {
 TerminalModes::~TerminalModes() {
   if (!isTerminal_) return;
   RestoreState& s = State();
+  LeaveCellScreen();
+  s.cellScreenFd.store(-1);
   RestoreOriginalNow();
   s.active.store(false);
   NoteOutputModes(-1, "", "");
@@ -197,6 +237,14 @@ bool TerminalModes::Reapply() {
 
 bool TerminalModes::RestoreOriginal() {
   return Set(kOriginal);
+}
+
+void TerminalModes::SetCellScreen(int fd) {
+  if (isTerminal_) State().cellScreenFd.store(fd);
+}
+
+bool TerminalModes::TakeRepaintRequest() {
+  return isTerminal_ && State().repaintRequested.exchange(false);
 }
 
 bool TerminalModes::Set(int setting) {

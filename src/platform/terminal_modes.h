@@ -20,6 +20,12 @@
 // Modes switched on by writing to the terminal (a line editor's bracketed
 // paste) are noted with `NoteOutputModes`; wherever the settings are put back,
 // their undoing is written too, so no way out leaves the terminal in them.
+//
+// The screen of cells (terminal_screen.h) tells this module while it is
+// shown; every way out above then also leaves it (screen_sequences.h), so the
+// user gets the normal screen back with plain colours and the cursor shown.
+// A stop by ctrl-Z leaves it for the while and asks for a repaint after.
+//
 // One instance per process.
 #pragma once
 
@@ -59,6 +65,11 @@ class TerminalModes {
   // at most kMostModeText bytes; longer ones are not noted.
   static constexpr size_t kMostModeText = 31;
   static void NoteOutputModes(int fd, std::string_view redo, std::string_view undo);
+  // The screen of cells is shown on `fd` from now on (-1: no longer shown).
+  void SetCellScreen(int fd);
+  // True once after the program continued from a stop that left the screen
+  // of cells: the terminal must be repainted.
+  bool TakeRepaintRequest();
 
  private:
   bool Set(int setting);

@@ -182,6 +182,19 @@ ChildResult FakeHost::RunChildProgram(const std::string& program) {
   return childResult_;
 }
 
+void FakeHost::ClearScreen() {
+  ++screenClears_;
+  if (videoShown_) Video().Clear();
+}
+
+VideoMemory& FakeHost::Video() {
+  if (!video_) {
+    video_ = std::make_unique<VideoMemory>(std::max(terminalSize_.rows, kMinimumScreen.rows),
+                                           std::max(terminalSize_.columns, kMinimumScreen.columns));
+  }
+  return *video_;
+}
+
 std::unique_ptr<SerialDevice> FakeHost::OpenSerialDevice(const std::string& path,
                                                          std::string& error) {
   if (deviceFactory) return deviceFactory(path, error);

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ class FakeHost : public Host {
   // The programs `RunChildProgram` was asked to run, in order.
   const std::vector<std::string>& ChildProgramsRun() const { return childPrograms_; }
   int ScreenClears() const { return screenClears_; }
+  // The terminal's size that `TerminalSize` reports (80x25 by default); the
+  // cells take it at their first use.
+  void SetTerminalSize(ScreenSize size) { terminalSize_ = size; }
+  bool VideoShown() const { return videoShown_; }
   void AdvanceMicros(uint64_t micros);
   uint64_t IdleCalls() const { return idleCalls_; }
 
@@ -80,7 +85,11 @@ class FakeHost : public Host {
   std::string CurrentDirectory() override;
   DirectoryListing FindEntries(const std::string& pattern) override;
   ChildResult RunChildProgram(const std::string& program) override;
-  void ClearScreen() override { ++screenClears_; }
+  void ClearScreen() override;
+  VideoMemory& Video() override;
+  ScreenSize TerminalSize() override { return terminalSize_; }
+  void ShowVideo(bool shown) override { videoShown_ = shown; }
+  void RefreshVideo() override {}
   std::unique_ptr<SerialDevice> OpenSerialDevice(const std::string& path,
                                                  std::string& error) override;
   bool IsRealUart(const std::string& path) override;
@@ -109,6 +118,9 @@ class FakeHost : public Host {
   ChildResult childResult_{true, 0, 0};
   std::vector<std::string> childPrograms_;
   int screenClears_ = 0;
+  ScreenSize terminalSize_ = kMinimumScreen;
+  std::unique_ptr<VideoMemory> video_;
+  bool videoShown_ = false;
 };
 
 }  // namespace zav
