@@ -59,6 +59,22 @@ int16_t ParseHexRecord(RecordBuffer& record, const char* text) {
   return type == 1 ? RecordEnd : RecordData;
 }
 
+bool RecordChecksumMatches(const char* text) {
+  while (*text == ' ') ++text;
+  if (*text != ':') return false;
+  const char* cursor = text + 1;
+  const int16_t count = ReadHexPair(cursor);
+  if (count < 0) return false;
+  unsigned sum = static_cast<unsigned>(count);
+  // The address, the type, the data and the checksum itself.
+  for (int16_t i = 0; i < count + 4; ++i) {
+    const int16_t value = ReadHexPair(cursor);
+    if (value < 0) return false;
+    sum += static_cast<unsigned>(value);
+  }
+  return (sum & 0xFFu) == 0;
+}
+
 void FormatDataRecord(const RecordBuffer& record, std::span<char> out) {
   if (out.empty()) return;
   out[0] = '\0';

@@ -55,6 +55,12 @@ int16_t ReadHexPair(const char*& cursor);
 //   RecordData / RecordEnd: type 00 / 01; byteCount, address and the cells set.
 int16_t ParseHexRecord(RecordBuffer& record, const char* text);
 
+// True when `text` holds a complete record (as ParseHexRecord reads it)
+// whose checksum matches: its count, address, type, data and checksum bytes
+// sum to 0 modulo 256. ParseHexRecord itself does not compare the checksum;
+// whoever must not take a damaged record asks this as well.
+bool RecordChecksumMatches(const char* text);
+
 // Writes the data record for `record` into `out`, zero-terminated. A
 // byteCount outside 0-255 is taken as 0. The whole line needs
 // kRecordLineCapacity characters; a smaller `out` receives as much as fits.

@@ -1,6 +1,9 @@
 // LOAD: every record of the file is parsed and sent again as this program
 // formats it, back to back; the loader's answer is read once, after the end
-// record, and watched for an "E:" report wherever it stands.
+// record, and watched for an "E:" report wherever it stands. A record whose
+// checksum does not match its bytes is reported with its line number and
+// fails the load, though it is sent like the others.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -30,35 +33,55 @@ void CutNewline(LoadLine& line) {
   if (length > 0 && line[length - 1] == '\n') line[length - 1] = '\0';
 }
 
-// Sends what one line of the file asks for; returns true when it was the end record.
-bool SendFileLine(Zav& zav, LoadLine& line, int lineNumber) {
+// What the file's lines gave.
+struct SentRecords {
+  bool endSent = false;
+  int dataBytes = 0;     // bytes the data records carried
+  int badChecksums = 0;  // records sent with a fresh checksum whose own did not match
+};
+
+// Reports a record whose checksum does not match its bytes. It is still sent
+// as this program formats it, but the load as a whole has failed: the byte
+// that broke the sum went into the part.
+void CheckRecordSum(Zav& zav, const LoadLine& line, int lineNumber, SentRecords& sent) {
+  if (RecordChecksumMatches(line.data())) return;
+  ConsolePrintf(zav, "   Bad checksum in line %d\n", lineNumber);
+  ++sent.badChecksums;
+}
+
+// Sends what one line of the file asks for.
+void SendFileLine(Zav& zav, LoadLine& line, int lineNumber, SentRecords& sent) {
   switch (ParseHexRecord(zav.recordBuffer, line.data())) {
     case RecordBad:
       ConsolePrintf(zav, "   Bad data in line %d:<%s>\n", lineNumber, line.data());
-      return false;
+      return;
     case RecordData:
+      CheckRecordSum(zav, line, lineNumber, sent);
+      sent.dataBytes += std::max<int16_t>(zav.recordBuffer.byteCount, 0);
       FormatDataRecord(zav.recordBuffer, line);
       SendLine(zav, line.data());
-      return false;
+      return;
     case RecordEnd:
+      CheckRecordSum(zav, line, lineNumber, sent);
+      sent.endSent = true;
       FormatEndRecord(line);
       SendLine(zav, line.data());
-      return true;
+      return;
     default:
-      return false;
+      return;
   }
 }
 
-// Sends the records of `file`; true when its end record was sent.
-bool SendFileRecords(Zav& zav, std::FILE* file) {
+// Sends the records of `file`.
+SentRecords SendFileRecords(Zav& zav, std::FILE* file) {
   LoadLine line{};
   int lineNumber = 0;
-  bool endSent = false;
-  while (!endSent && ReadTextLine(file, line.data(), line.size())) {
+  SentRecords sent;
+  while (!sent.endSent && ReadTextLine(file, line.data(), line.size())) {
     CutNewline(line);
-    endSent = SendFileLine(zav, line, ++lineNumber);
+    SendFileLine(zav, line, ++lineNumber, sent);
   }
-  return endSent;
+  return sent;
 }
 
 struct LoadAnswer {
@@ -91,11 +114,11 @@ int16_t LoadCommand(Zav& zav) {
   if (!file) return 0;
   SendLine(zav, "L");
   WaitTicks(zav, kPauseAfterLoadTicks);
-  const bool endSent = SendFileRecords(zav, file.get());
+  const SentRecords sent = SendFileRecords(zav, file.get());
   const bool readFailed = std::ferror(file.get()) != 0;
   file.reset();
   // The loader leaves its load mode only at the end record, so it goes out even after a read error.
-  if (!endSent) SendLine(zav, kEndRecord);
+  if (!sent.endSent) SendLine(zav, kEndRecord);
   const LoadAnswer answer = WaitForLoadAnswer(zav);
   if (readFailed) {
     ConsolePrintf(zav, "   Unable to read file: %s\n", zav.args.Arg(1));
@@ -105,6 +128,12 @@ int16_t LoadCommand(Zav& zav) {
   if (!answer.promptSeen) return 0;
   if (answer.errorReported) {
     ConsoleWrite(zav, "   Errors during Loading.");
+    return 0;
+  }
+  if (sent.badChecksums > 0) return 0;
+  // Nothing went into the part: whoever goes on to lock it must not.
+  if (sent.dataBytes == 0) {
+    ConsolePrintf(zav, "   Nothing loaded: no data records in %s\n", zav.args.Arg(1));
     return 0;
   }
   return 1;

@@ -1,5 +1,6 @@
 #include "image/time_command.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "image/hex_record.h"
@@ -75,19 +76,27 @@ int16_t SetClock(Zav& zav) {
   return 1;
 }
 
-// Reads the chip's registers into zav.recordBuffer. False (after the message)
-// unless the first record brought all fourteen from 1000h on: with fewer the
-// missing registers would be taken from whatever the buffer held before.
-bool ReadClockRegisters(Zav& zav) {
+// Reads the chip's registers into zav.recordBuffer from the first record of
+// the answer. Returns how many registers came back from 1000h on: 0 when the
+// read-back failed.
+int16_t ReadClockRegisters(Zav& zav) {
   zav.recordBuffer.address = kClockAddress;
   const int16_t result = ReadBackMemory(zav);
   const RecordBuffer& record = zav.recordBuffer;
-  if (result == RecordData && record.address == kClockAddress &&
-      record.byteCount >= kClockRegisters) {
-    return true;
-  }
-  ConsoleWrite(zav, "\n Unable to get memory data ");
-  return false;
+  if (result != RecordData || record.address != kClockAddress || record.byteCount < 0) return 0;
+  return std::min(record.byteCount, kClockRegisters);
+}
+
+// Whether `action` can go on with `registers` read back. OFF, ON and READ
+// show or keep what was read, so they need all fourteen: with fewer the
+// missing ones would be taken from whatever the buffer held before. SET
+// writes every register afresh and goes on after any read-back that came;
+// a control register that did not come back is taken as SET leaves it.
+bool EnoughRegisters(Zav& zav, TimeAction action, int16_t registers) {
+  if (registers >= kClockRegisters) return true;
+  if (action != TimeAction::SET || registers == 0) return false;
+  if (registers <= REG_CONTROL) zav.recordBuffer.data[REG_CONTROL] = kControlAfterSet;
+  return true;
 }
 
 }  // namespace
@@ -137,9 +146,13 @@ int16_t TimeCommand(Zav& zav) {
     return 0;
   }
   if (!SendAndWait(zav, "W MCON %x", (zav.target.MCON | MCON_PES) & 0xFF)) return 0;
-  if (!ReadClockRegisters(zav)) return 0;
+  const TimeAction action = ActionOf(zav.args.Arg(1));
+  if (!EnoughRegisters(zav, action, ReadClockRegisters(zav))) {
+    ConsoleWrite(zav, "\n Unable to get memory data ");
+    return 0;
+  }
   const LocalDateTime now = zav.host.Now();
-  switch (ActionOf(zav.args.Arg(1))) {
+  switch (action) {
     case TimeAction::OFF:
       return SwitchOscillator(zav, false);
     case TimeAction::ON:

@@ -1,12 +1,13 @@
 // VERIFY: each data record of the file is read back from the part with its
 // own "D" request and compared byte by byte.
 //
-// A read-back is tried up to five times while its answer is no valid record.
-// When the loader sends a record in shorter lines than the file holds, the
-// lines that follow in the same answer complete it. File bytes that could not
-// be read back at all are never taken as verified: they get the caution line
-// and the command fails. So does a record whose fifth answer was still no
-// valid record.
+// Only true records of the answer count: checksum right, at the address that
+// comes next. The loader may answer in shorter records than the file holds;
+// the lines that follow in the same answer complete the read-back. A request
+// whose answer breaks off is made again for the bytes still missing, five
+// requests in all. File bytes that never came back are not compared: they get
+// the caution line and the command fails. A file that gave nothing to
+// compare fails too, with a message of its own.
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -15,7 +16,6 @@
 #include "image/load_verify_commands.h"
 #include "image/memory_exchange.h"
 #include "platform/file_access.h"
-#include "serial/serial_driver.h"
 #include "serial/timer_keys.h"
 #include "shell/console.h"
 
@@ -41,6 +41,7 @@ struct Verification {
   bool goOn = true;
   bool unverified = false;  // some file bytes could not be read back
   int16_t differences = 0;
+  int32_t compared = 0;  // bytes read back and compared
 };
 
 void WriteCaution(Zav& zav, uint16_t first, uint16_t last) {
@@ -48,56 +49,18 @@ void WriteCaution(Zav& zav, uint16_t first, uint16_t last) {
                 static_cast<unsigned>(first), static_cast<unsigned>(last));
 }
 
-// Appends the record lines that follow in the answer while they continue the
-// read-back, until it holds `wanted` bytes. Returns true when it read any line.
-bool GatherFollowingLines(Zav& zav, int16_t wanted) {
+// Reads the memory of `expected` back into RecordBuffer, from true records
+// only: up to five requests, each for the bytes still missing. Returns
+// whether all came back; RecordBuffer holds those that did, from the start.
+bool ReadBack(Zav& zav, const ExpectedRecord& expected) {
   RecordBuffer& record = zav.recordBuffer;
-  bool readAny = false;
-  while (record.byteCount < wanted) {
-    TargetLine line{};
-    RecordBuffer next;
-    readAny = true;
-    if (ReadRecordLine(zav, line) == 0) break;
-    if (ParseHexRecord(next, line.data()) != RecordData || next.byteCount == 0) break;
-    if (next.address != static_cast<uint16_t>(record.address + record.byteCount)) break;
-    for (int16_t i = 0; i < next.byteCount && record.byteCount < RecordBuffer::kCells; ++i) {
-      record.data[static_cast<size_t>(record.byteCount++)] = next.data[static_cast<size_t>(i)];
-    }
+  record.address = expected.address;
+  record.byteCount = 0;
+  const auto last = static_cast<uint16_t>(expected.address + expected.byteCount - 1);
+  for (int attempt = 0; attempt < kReadBackAttempts; ++attempt) {
+    if (ContinueReadBack(zav, record, last)) return true;
   }
-  return readAny;
-}
-
-// One read-back attempt of `count` bytes from `from` into RecordBuffer.
-int16_t ReadBackAttempt(Zav& zav, uint16_t from, int16_t count, int16_t wanted) {
-  RingReset(zav);
-  SendMemoryRequest(zav, from, static_cast<uint16_t>(from + count - 1));
-  TargetLine line{};
-  ReadRecordLine(zav, line);
-  const int16_t result = ParseHexRecord(zav.recordBuffer, line.data());
-  if (result == RecordData && GatherFollowingLines(zav, wanted)) return result;
-  TargetLine following{};
-  ReadTargetLine(zav, following);  // normally the end record after the data
-  return result;
-}
-
-// Reads the memory of `expected` back into RecordBuffer; returns the last parse result.
-int16_t ReadBack(Zav& zav, const ExpectedRecord& expected) {
-  uint16_t from = expected.address;
-  int16_t count = expected.byteCount;
-  int16_t result = RecordBad;
-  for (int attempt = 1; attempt <= kReadBackAttempts; ++attempt) {
-    result = ReadBackAttempt(zav, from, count, expected.byteCount);
-    if (attempt == kReadBackAttempts) {
-      const RecordBuffer& record = zav.recordBuffer;
-      WriteCaution(zav, record.address,
-                   static_cast<uint16_t>(record.address + record.byteCount - 1));
-    }
-    if (result != RecordBad) break;
-    // The next request asks for what the failed parse got to.
-    from = zav.recordBuffer.address;
-    count = zav.recordBuffer.byteCount;
-  }
-  return result;
+  return false;
 }
 
 // Lists one difference, pausing every tenth; false when the user asked to stop.
@@ -113,20 +76,14 @@ bool ReportDifference(Zav& zav, Verification& run, uint16_t address, unsigned ex
   return key != 'q' && key != 'Q';
 }
 
-// Compares the read-back with the file's bytes. Returns false when a silent
-// run must end at once.
-bool Compare(Zav& zav, Verification& run, const ExpectedRecord& expected, int16_t result) {
+// Compares the bytes read back with the file's. Bytes that never came back
+// in a true record are named in the caution line and fail the run; they are
+// not compared. Returns false when a silent run must end at once.
+bool Compare(Zav& zav, Verification& run, const ExpectedRecord& expected) {
   const RecordBuffer& record = zav.recordBuffer;
-  int16_t compared = (result == RecordData || result == RecordBad) ? record.byteCount : 0;
-  if (compared > expected.byteCount) compared = expected.byteCount;
-  if (compared < 0) compared = 0;
-  if (result == RecordBad) {
-    // Five answers were no record: the cells beyond what the parse got to still
-    // hold the file's own bytes, and a failed count compares nothing at all. The
-    // caution line has been written; the differences are still listed.
-    run.unverified = true;
-    if (run.silent) return false;
-  } else if (compared < expected.byteCount) {
+  const int16_t compared = std::min(record.byteCount, expected.byteCount);
+  run.compared += compared;
+  if (compared < expected.byteCount) {
     WriteCaution(zav, static_cast<uint16_t>(expected.address + compared),
                  static_cast<uint16_t>(expected.address + expected.byteCount - 1));
     run.unverified = true;
@@ -173,7 +130,8 @@ bool VerifyLine(Zav& zav, Verification& run, const char* line, int lineNumber) {
   expected.address = record.address;
   expected.byteCount = record.byteCount;
   std::copy_n(record.data.begin(), record.byteCount, expected.values.begin());
-  return Compare(zav, run, expected, ReadBack(zav, expected));
+  ReadBack(zav, expected);
+  return Compare(zav, run, expected);
 }
 
 }  // namespace
@@ -194,6 +152,11 @@ int16_t VerifyCommand(Zav& zav) {
   }
   file.reset();
   if (run.differences > 0 || run.unverified) return 0;
+  // A file that gave nothing to compare has not shown the part to be right.
+  if (run.compared == 0) {
+    ConsolePrintf(zav, "   Nothing verified: no data records in %s\n", zav.args.Arg(1));
+    return 0;
+  }
   if (!run.silent) ConsoleWrite(zav, "   No Verification errors");
   return 1;
 }

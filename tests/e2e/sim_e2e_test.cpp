@@ -78,7 +78,10 @@ TEST(SimEndToEnd, SilentPartIsReportedWithItsPort) {
 // device path.
 class ZavSimOnPty : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { Serve("model=2,version=1.2"); }
+  // Starts zav-sim with `options` (ending the one before); path_ is its pty.
+  void Serve(const std::string& options) {
+    TearDown();
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     pid_ = fork();
@@ -87,7 +90,7 @@ class ZavSimOnPty : public ::testing::Test {
       dup2(out[1], 1);
       close(out[0]);
       close(out[1]);
-      execl(ZAV_SIM_BINARY, ZAV_SIM_BINARY, "model=2,version=1.2", static_cast<char*>(nullptr));
+      execl(ZAV_SIM_BINARY, ZAV_SIM_BINARY, options.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     close(out[1]);
@@ -100,6 +103,7 @@ class ZavSimOnPty : public ::testing::Test {
       kill(pid_, SIGTERM);
       int status = 0;
       waitpid(pid_, &status, 0);
+      pid_ = -1;
     }
   }
   static std::string ReadFirstLine(int fd) {
@@ -138,6 +142,26 @@ TEST_F(ZavSimOnPty, WorkedExampleStatusOverThePtyMatchesTheBuiltInPart) {
   std::string expected = kWorkedExampleStatus;
   expected.replace(expected.find("QZ8301FP  ROM Version: 2.2"), 26, "QZ8302FP  ROM Version: 1.2");
   EXPECT_NE(viaPty.find(expected), std::string::npos) << viaPty;
+}
+
+// The loader may answer a memory request in records of any length up to 32
+// bytes: VERIFY reads them all, in real time on the pty. The image goes into
+// the part through its state file, loaded by the built-in part.
+TEST_F(ZavSimOnPty, VerifyPassesWhateverTheLoadersRecordLength) {
+  const std::string state = ::testing::TempDir() + "zav_verify_pty.state";
+  std::remove(state.c_str());
+  auto [loaded, s0] = RunZav("ZAV_COM1=sim:state=" + state, "com 1\\nload examples/hello.hex\\n");
+  ASSERT_EQ(loaded.find("Prompt not seen"), std::string::npos) << loaded;
+  ASSERT_EQ(loaded.find("Errors during"), std::string::npos) << loaded;
+  for (int record : {1, 7, 8, 15, 16, 32}) {
+    SCOPED_TRACE(record);
+    Serve("record=" + std::to_string(record) + ",state=" + state);
+    auto [output, status] = RunZav("ZAV_COM1=" + path_, "com 1\\nverify examples/hello.hex\\n");
+    EXPECT_NE(output.find("zav>    No Verification errors"), std::string::npos) << output;
+    EXPECT_EQ(output.find("CAUTION"), std::string::npos) << output;
+    EXPECT_EQ(output.find("Address CmpVal"), std::string::npos) << output;
+  }
+  std::remove(state.c_str());
 }
 
 }  // namespace

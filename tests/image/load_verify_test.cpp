@@ -53,8 +53,11 @@ TEST_F(LoadVerifyTest, LoadSendsItsOwnFormattingOfEveryRecordAndReportsBadLines)
                                     "xyz\n"                //
                                     ":00000001FF\n"        //
                                     ":0100500099FF\n");    // after the end: not used
-  EXPECT_EQ(RunForgettingPreparation("load " + hex, LoadCommand), 1);
-  EXPECT_EQ(host.TakeOutput(), "   Bad data in line 3:<hello>\n   Bad data in line 6:<xyz>\n");
+  // The record with the wrong checksum is sent afresh, but the load has failed.
+  EXPECT_EQ(RunForgettingPreparation("load " + hex, LoadCommand), 0);
+  EXPECT_EQ(host.TakeOutput(),
+            "   Bad checksum in line 2\n"
+            "   Bad data in line 3:<hello>\n   Bad data in line 6:<xyz>\n");
   EXPECT_EQ(wire->TakeLines(),
             (Lines{"L", ":0300300002337A1E", ":020100001234B7", ":01004000556A", ":00000001FF"}));
   EXPECT_EQ(Memory(0x0030, 3), (Bytes{0x02, 0x33, 0x7A}));
@@ -232,6 +235,18 @@ TEST_F(LoadVerifyTest, RecordsTheLoaderSendsInShorterLinesAreComparedInFull) {
   EXPECT_EQ(host.TakeOutput(), "Address CmpVal MemVal\n 011DH   00H    42H\n");
 }
 
+TEST_F(LoadVerifyTest, VerifyPassesWhateverTheLoadersRecordLength) {
+  for (int record : {1, 7, 8, 15, 16, 32}) {
+    Open("record=" + std::to_string(record));
+    ASSERT_EQ(RunForgettingPreparation("load " + Example(), LoadCommand), 1) << record;
+    EXPECT_EQ(host.TakeOutput(), "") << record;
+    wire->TakeLines();
+    EXPECT_EQ(RunForgettingPreparation("verify " + Example(), VerifyCommand), 1) << record;
+    EXPECT_EQ(host.TakeOutput(), "   No Verification errors") << record;
+    EXPECT_EQ(Requests().size(), 21u) << record;  // one per file record, none asked again
+  }
+}
+
 TEST_F(LoadVerifyTest, RecordWithoutBytesIsNotRequested) {
   Open();
   const std::string hex =
@@ -241,55 +256,99 @@ TEST_F(LoadVerifyTest, RecordWithoutBytesIsNotRequested) {
   EXPECT_EQ(Requests(), (Lines{"D 30 31"}));
 }
 
+TEST_F(LoadVerifyTest, WrongChecksumsAreReportedWithTheirLinesAndStillSent) {
+  Open();
+  const std::string hex = WriteFile("sums.hex",
+                                    ":0300300002337A1F\n"  // one off
+                                    ":02010000123400\n"    // zero
+                                    ":01004000556A\n"      // right
+                                    ":00000001FE\n");      // the end record's own
+  EXPECT_EQ(RunForgettingPreparation("load " + hex, LoadCommand), 0);
+  EXPECT_EQ(host.TakeOutput(),
+            "   Bad checksum in line 1\n   Bad checksum in line 2\n   Bad checksum in line 4\n");
+  EXPECT_EQ(wire->TakeLines(),
+            (Lines{"L", ":0300300002337A1E", ":020100001234B7", ":01004000556A", ":00000001FF"}));
+  EXPECT_EQ(Memory(0x0030, 3), (Bytes{0x02, 0x33, 0x7A}));
+  EXPECT_EQ(Memory(0x0100, 2), (Bytes{0x12, 0x34}));
+}
+
+TEST_F(LoadVerifyTest, AFileWithoutDataRecordsIsNeitherLoadedNorVerified) {
+  const char* const files[] = {
+      "",                            // empty
+      "# ZAV\n\nSome text.\n",       // no record at all
+      ":00000001FF\n",               // the end record alone
+      ":00100000F0\n:00000001FF\n",  // a record without bytes
+  };
+  for (const char* text : files) {
+    Open();
+    const std::string path = WriteFile("none.hex", text);
+    EXPECT_EQ(RunForgettingPreparation("load " + path, LoadCommand), 0) << text;
+    std::string output = host.TakeOutput();
+    EXPECT_TRUE(output.ends_with("   Nothing loaded: no data records in " + path + "\n")) << output;
+    EXPECT_EQ(RunForgettingPreparation("verify " + path, VerifyCommand), 0) << text;
+    output = host.TakeOutput();
+    EXPECT_TRUE(output.ends_with("   Nothing verified: no data records in " + path + "\n"))
+        << output;
+    EXPECT_EQ(Requests(), Lines{}) << text;
+    // A silent run says so too: PROGRAM must not go on to lock an unchecked part.
+    EXPECT_EQ(RunForgettingPreparation("perify " + path, VerifyCommand), 0) << text;
+    EXPECT_NE(host.TakeOutput().find("   Nothing verified"), std::string::npos) << text;
+  }
+}
+
 TEST_F(LoadVerifyTest, BytesNotReadBackAreNeverVerified) {
   Open("silent");
   const std::string hex = WriteFile("a.hex", RecordLine(0x0030, {1, 2, 3}) + "\n");
   EXPECT_EQ(RunUnprepared("verify " + hex, VerifyCommand), 0);
+  std::string timeOuts;
+  for (int i = 0; i < 5; ++i) timeOuts += "   Time out delay from Target Device";
   EXPECT_EQ(host.TakeOutput(),
-            "   Time out delay from Target Device"
-            "   Time out delay from Target Device"
-            "   <CAUTION: Compares at addresses 0030H through 0032H are suspect>\n");
+            timeOuts + "   <CAUTION: Compares at addresses 0030H through 0032H are suspect>\n");
   EXPECT_EQ(RunUnprepared("perify " + hex, VerifyCommand), 0);
 }
 
-TEST_F(LoadVerifyTest, BadAnswersAreAskedForFiveTimesThenComparedAsTheyStand) {
+TEST_F(LoadVerifyTest, AnswersThatAreNoTrueRecordAreAskedForFiveTimesAndNeverCompared) {
   const std::string caution =
       "   <CAUTION: Compares at addresses 0030H through 0032H are suspect>\n";
-  const struct {
-    const char* record;  // the part's garbled answer line
-    const char* output;  // after the caution line
-    std::string requests;
-  } cases[] = {
-      // The first data byte comes through and differs, the second is garbled.
-      {":0300300099G100", "Address CmpVal MemVal\n 0030H   01H    99H\n", "D 30 32\r"},
-      // The byte that came through matches; the others never came back.
-      {":0300300001G100", "", "D 30 32\r"},
+  const std::string cases[] = {
+      ":0300300099G100",              // a digit garbled into no digit
+      ":G3003000010203F7",            // no count
+      ":03003000990203F0",            // a wrong checksum
+      RecordLine(0x0040, {1, 2, 3}),  // a true record, of another address
+      RecordLine(0x0031, {2, 3}),     // one that leaves a gap
+      RecordLine(0x0030, {}),         // one without bytes
   };
-  for (const auto& c : cases) {
-    const std::string answer = std::string(c.record) + "\r\n:00000001FF\r\n>";
+  for (const std::string& record : cases) {
+    const std::string answer = record + "\r\n:00000001FF\r\n>";
     ScriptedPeer* peer = OpenScripted([&](const std::string& line) -> std::string {
       return line.rfind("D ", 0) == 0 ? answer : "";
     });
     const std::string hex = WriteFile("a.hex", RecordLine(0x0030, {1, 2, 3}) + "\n");
-    EXPECT_EQ(RunUnprepared("verify " + hex, VerifyCommand), 0) << c.record;
-    EXPECT_EQ(host.TakeOutput(), caution + c.output) << c.record;
+    EXPECT_EQ(RunUnprepared("verify " + hex, VerifyCommand), 0) << record;
+    EXPECT_EQ(host.TakeOutput(), caution) << record;
     std::string five;
-    for (int i = 0; i < 5; ++i) five += c.requests;
-    EXPECT_EQ(peer->Written(), five) << c.record;
-    EXPECT_EQ(RunUnprepared("perify " + hex, VerifyCommand), 0) << c.record;
+    for (int i = 0; i < 5; ++i) five += "D 30 32\r";
+    EXPECT_EQ(peer->Written(), five) << record;
+    EXPECT_EQ(RunUnprepared("perify " + hex, VerifyCommand), 0) << record;
+    EXPECT_EQ(host.TakeOutput(), caution) << record;
   }
 }
 
-TEST_F(LoadVerifyTest, AnAnswerWithoutACountIsNeverVerified) {
-  // The failed parse leaves byteCount at -1: the retries ask for what it got to.
-  ScriptedPeer* peer = OpenScripted([](const std::string& line) -> std::string {
-    return line.rfind("D ", 0) == 0 ? ":G3003000010203F7\r\n:00000001FF\r\n>" : "";
+TEST_F(LoadVerifyTest, ARetryAsksOnlyForTheBytesStillMissing) {
+  // The first answer breaks off after its first record of 8; the second brings the rest.
+  int answers = 0;
+  const Bytes bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  ScriptedPeer* peer = OpenScripted([&](const std::string& line) -> std::string {
+    if (line.rfind("D ", 0) != 0) return "";
+    if (answers++ == 0) {
+      return RecordLine(0x0030, Bytes(bytes.begin(), bytes.begin() + 8)) + "\r\n:0400380009\r\n>";
+    }
+    return RecordLine(0x0038, Bytes(bytes.begin() + 8, bytes.end())) + "\r\n:00000001FF\r\n>";
   });
-  const std::string hex = WriteFile("a.hex", RecordLine(0x0030, {1, 2, 3}) + "\n");
-  EXPECT_EQ(RunUnprepared("verify " + hex, VerifyCommand), 0);
-  EXPECT_EQ(host.TakeOutput(),
-            "   <CAUTION: Compares at addresses 0030H through 002EH are suspect>\n");
-  EXPECT_EQ(peer->Written(), "D 30 32\rD 30 2E\rD 30 2E\rD 30 2E\rD 30 2E\r");
+  const std::string hex = WriteFile("a.hex", RecordLine(0x0030, bytes) + "\n");
+  EXPECT_EQ(RunUnprepared("verify " + hex, VerifyCommand), 1);
+  EXPECT_EQ(host.TakeOutput(), "   No Verification errors");
+  EXPECT_EQ(peer->Written(), "D 30 3B\rD 38 3B\r");
 }
 
 }  // namespace

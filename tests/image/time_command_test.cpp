@@ -136,11 +136,27 @@ TEST_F(TimeCommandTest, Refusals) {
 
 TEST_F(TimeCommandTest, ReadBackWithoutAllRegisters) {
   // A loader that answers in records of 8 bytes: registers 8 to 0Dh would be
-  // missing, so nothing is written from them.
+  // missing, so nothing is shown or written from them.
   Open("model=2,record=8");
-  EXPECT_EQ(Run("time off", TimeCommand, kTime), 0);
+  for (const char* line : {"time off", "time on", "time read"}) {
+    EXPECT_EQ(Run(line, TimeCommand, kTime), 0) << line;
+    EXPECT_EQ(host.TakeOutput(), "\n Unable to get memory data ") << line;
+    EXPECT_EQ(wire->TakeLines(), Prepared({"W MCON 24", "D 1000 101F"})) << line;
+  }
+  // SET writes every register afresh; the control register it did not read
+  // is cleared of its transfer bit as SET leaves it.
+  EXPECT_EQ(Run("time set", TimeCommand, kTime), 1);
+  EXPECT_EQ(host.TakeOutput(), "");
+  EXPECT_EQ(wire->TakeLines(),
+            Prepared({"W MCON 24", "D 1000 101F", "F c 100B 100B", "L",
+                      ":0E10000025304500130000000447988C0000C6", ":00000001FF"}));
+  // A read-back that brought no register still stops SET.
+  OpenScripted([](const std::string& line) -> std::string {
+    return line.rfind("D ", 0) == 0 ? "\r\n:00000001FF\r\n>" : "\r\n>";
+  });
+  zav.target.partModel = 2;
+  EXPECT_EQ(RunUnprepared("time set", TimeCommand), 0);
   EXPECT_EQ(host.TakeOutput(), "\n Unable to get memory data ");
-  EXPECT_EQ(wire->TakeLines(), Prepared({"W MCON 24", "D 1000 101F"}));
 }
 
 }  // namespace
