@@ -191,8 +191,10 @@ class Host {
   virtual void RefreshVideo() = 0;
 
   // --- serial devices ---
-  // Opens a character device (a UART, a USB adapter, a pty). nullptr with
-  // `error` set on failure.
+  // Opens a character device (a UART, a USB adapter, a pty) or a network
+  // serial port ("rfc2217://HOST:PORT", "tcp://HOST:PORT"). nullptr with
+  // `error` set on failure. Connecting to a network port can take seconds:
+  // ctrl-break ends it by throwing CtrlBreak.
   virtual std::unique_ptr<SerialDevice> OpenSerialDevice(const std::string& path,
                                                          std::string& error) = 0;
   // Whether `path` is a serial port with real hardware behind it.

@@ -13,6 +13,7 @@
 #include "platform/directory_access.h"
 #include "platform/file_access.h"
 #include "platform/local_clock.h"
+#include "platform/net_serial_device.h"
 #include "platform/tick_clock.h"
 #include "platform/tty_serial_device.h"
 #include "platform/write_all.h"
@@ -304,7 +305,17 @@ void RealHost::ClearScreen() {
 
 std::unique_ptr<SerialDevice> RealHost::OpenSerialDevice(const std::string& path,
                                                          std::string& error) {
-  return OpenTtySerialDevice(path, error);
+  if (!IsNetPortName(path)) return OpenTtySerialDevice(path, error);
+  // Connecting may take seconds: ctrl-break ends the attempt.
+  NetCancel cancel{wake_.ReadFd(), [this] {
+                     wake_.Drain();
+                     return breakSignal_.Take();
+                   }};
+  bool cancelled = false;
+  std::unique_ptr<SerialDevice> device =
+      OpenNetSerialDevice(path, cancel, NetPortTimeouts{}, error, cancelled);
+  if (cancelled) throw CtrlBreak{};
+  return device;
 }
 
 bool RealHost::IsRealUart(const std::string& path) {

@@ -1,0 +1,53 @@
+// Serial ports that a server on the network drives, opened as the PC's COM
+// port: "rfc2217://HOST:PORT" (Telnet with the COM-PORT-OPTION) and
+// "tcp://HOST:PORT" (a raw byte bridge).
+//
+// Principles of operation. The Telnet layer (option negotiation, doubling of
+// 0FFh data bytes and undoing it, subnegotiation framing) is libtelnet's;
+// this device adds the COM-PORT-OPTION requests on top (com_port_option.h).
+// At open the client offers the option, binary transmission both ways and
+// suppress-go-ahead, waits for the server to accept the option, sets 8 data
+// bits, no parity and 2 stop bits, checks the server's answers, and purges
+// the server's buffers. Afterwards the speed is set with SET-BAUDRATE and
+// checked against the server's answer; DTR, RTS and break travel as
+// SET-CONTROL requests in the data stream, so they keep their order with
+// the bytes around them. OUT1 and OUT2 have no counterpart and are recorded.
+// A raw bridge has no control channel: speed, lines and break are recorded.
+//
+// One reader thread per device reads the socket for the device's whole
+// life, decodes it and keeps the data for the sink (before `StartReceiving`
+// too, so nothing the server sent is lost); when the sink refuses a byte it
+// waits for `ResumeReceiving`, and past a bound it stops reading the socket,
+// so TCP holds the sender up. Sending and decoding share one lock: libtelnet
+// keeps one state for both directions.
+//
+// A connection that the server closes or that fails sets `Failure()`, which
+// names the address; from then on every call returns false at once. No wait
+// is without a limit: connecting, the server's answers and a socket that takes
+// no more data each have a time-out.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/net_address.h"
+#include "platform/serial_device.h"
+
+namespace zav {
+
+// Time limits, in milliseconds.
+struct NetPortTimeouts {
+  int connect = 5000;  // to connect, and for the server to accept the option
+  int answer = 2000;   // for an answer to a request that is waited for
+  int send = 10000;    // for a socket that takes no data at all
+};
+
+// Connects to the network port `name` and sets up its line. nullptr with
+// `error` set when the name is malformed, the connection is refused, fails or
+// times out, the server refuses the COM-PORT-OPTION or the line format, or
+// `cancel` says the user gave up (then `cancelled` is true).
+std::unique_ptr<SerialDevice> OpenNetSerialDevice(const std::string& name, const NetCancel& cancel,
+                                                  const NetPortTimeouts& timeouts,
+                                                  std::string& error, bool& cancelled);
+
+}  // namespace zav
