@@ -1,5 +1,8 @@
 #include "serial/link_commands.h"
 
+#include <cstdio>
+#include <optional>
+
 #include "serial/port_map.h"
 #include "serial/serial_driver.h"
 #include "shell/arguments.h"
@@ -55,6 +58,18 @@ int16_t SetDivisorAndBreak(Zav& zav, uint16_t divisor, const char* refusal) {
   return 1;
 }
 
+// A port that no variable maps: one line on how to map it.
+void PrintMappingHint(Zav& zav, uint16_t number) {
+  char variable[16];
+  std::snprintf(variable, sizeof variable, "ZAV_COM%u", static_cast<unsigned>(number));
+  std::optional<std::string> set = zav.host.GetEnv(variable);
+  if (set && !set->empty()) return;
+  ConsolePrintf(zav,
+                "   To map it, set %s to a port that zav --list-ports shows, sim, or "
+                "rfc2217://HOST:PORT.\n",
+                variable);
+}
+
 }  // namespace
 
 int16_t ComCommand(Zav& zav) {
@@ -74,6 +89,7 @@ int16_t ComCommand(Zav& zav) {
     MappedDevice mapped = OpenMappedDevice(zav, number);
     if (mapped.status == PortMapStatus::kNotMapped) {
       ConsoleWrite(zav, "   Port does not exist.\n");
+      PrintMappingHint(zav, number);
       return -2;
     }
     if (mapped.status == PortMapStatus::kOpenFailed) {

@@ -17,7 +17,8 @@ namespace zav {
 // COM n: opens port n (1-4), closing the previous one. Silent on success, 1.
 // "   A com port number is required\n" (-1) without an argument,
 // "   Unsupported port\n" (-1) for any other number, "   Port does not exist.\n"
-// (-2) when nothing stands behind the port, "   Unable to open %s: %s\n" (-2)
+// (-2) when nothing stands behind the port (followed, when no ZAV_COMn
+// variable names a device, by one line on how to map the port), "   Unable to open %s: %s\n" (-2)
 // when the device named for it cannot be opened. On failure the port in use
 // stays open and unchanged.
 int16_t ComCommand(Zav& zav);

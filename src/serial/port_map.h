@@ -2,8 +2,10 @@
 //
 // Principles of operation. The PC's BIOS listed the base address of each COM
 // port it had. Here the environment names the device: ZAV_COM1 .. ZAV_COM4
-// hold a device path (/dev/ttyUSB0, /dev/pts/5), or "sim" / "sim:OPTIONS" for
-// the simulated part; an empty value maps the port to nothing. Without a
+// hold a device path (/dev/ttyUSB0, /dev/pts/5), "sim" / "sim:OPTIONS" for
+// the simulated part, or a network serial port ("rfc2217://HOST:PORT",
+// "tcp://HOST:PORT", opened by the host like a device path); an empty value
+// maps the port to nothing. Without a
 // variable, COMn is /dev/ttyS(n-1) when that is a UART with hardware behind it.
 #pragma once
 

@@ -151,7 +151,10 @@ TEST_F(LinkCommandsTest, ComRefusesBadNumbersAndMissingPortsAndKeepsTheOpenOne) 
       {"com 65536", -1, "   Unsupported port\n"},  // kept to 16 bits: 0
       {"com x", -1, "   Unsupported port\n"},
       {"com", -1, "   A com port number is required\n"},
-      {"com 3", -2, "   Port does not exist.\n"},  // mapped to nothing
+      {"com 3", -2,  // mapped to nothing
+       "   Port does not exist.\n"
+       "   To map it, set ZAV_COM3 to a port that zav --list-ports shows, sim, or "
+       "rfc2217://HOST:PORT.\n"},
       {"com 4", -2, "   Unable to open /dev/broken: Permission denied\n"},
   };
   for (const auto& c : cases) {
@@ -182,7 +185,10 @@ TEST_F(LinkCommandsTest, UnmappedPortIsAUartOnlyWhenTheHostSaysSo) {
     return std::make_unique<testing::RecordingDevice>(record, nullptr);
   };
   EXPECT_EQ(testing::RunHandler(plain, ComCommand, "com 1"), -2);
-  EXPECT_EQ(bare.TakeOutput(), "   Port does not exist.\n");
+  EXPECT_EQ(bare.TakeOutput(),
+            "   Port does not exist.\n"
+            "   To map it, set ZAV_COM1 to a port that zav --list-ports shows, sim, or "
+            "rfc2217://HOST:PORT.\n");
   EXPECT_EQ(testing::RunHandler(plain, ComCommand, "com 2"), 1);
   EXPECT_EQ(asked, (std::vector<std::string>{"/dev/ttyS0", "/dev/ttyS1"}));
   EXPECT_EQ(plain.port.devicePath, "/dev/ttyS1");
