@@ -17,12 +17,12 @@
 namespace zav {
 
 struct SerialPortEntry {
-  std::string path;        // what to put in ZAV_COMn, e.g. /dev/serial/by-id/usb-...
-  std::string device;      // the device node it leads to, e.g. /dev/ttyUSB0
-  std::string driver;      // e.g. ftdi_sio, cdc_acm, serial8250; "" when unknown
-  std::string usbId;       // "0403:6001", "" when not a USB device
-  std::string serial;      // the USB serial number, "" when none
-  std::string description; // maker and product name, "" when unknown
+  std::string path;         // what to put in ZAV_COMn, e.g. /dev/serial/by-id/usb-...
+  std::string device;       // the device node it leads to, e.g. /dev/ttyUSB0
+  std::string driver;       // e.g. ftdi_sio, cdc_acm, serial8250; "" when unknown
+  std::string usbId;        // "0403:6001", "" when not a USB device
+  std::string serial;       // the USB serial number, "" when none
+  std::string description;  // maker and product name, "" when unknown
 };
 
 struct SerialPortRoots {

@@ -43,7 +43,7 @@ TEST(ListPorts, PortsWithTheirDetailsThenEveryComMapping) {
   EXPECT_EQ(FormatPortList(zav, {}).rfind("Serial ports:\n  none found\nCOM ports:\n", 0), 0u);
 }
 
-std::string Run(const std::string& command) {
+std::string RunShellCommand(const std::string& command) {
   std::string output;
   if (std::FILE* pipe = popen(command.c_str(), "r")) {
     char buffer[4096];
@@ -91,19 +91,19 @@ TEST(ListPorts, TheProgramShowsAZavSimPtyMappedAsCom1) {
   const std::string pty = sim.Path();
   ASSERT_EQ(pty.rfind("/dev/", 0), 0u) << pty;
   std::string listing =
-      Run("env ZAV_COM1=" + pty + " -u ZAV_COM2 '" + ZAV_BINARY + "' --list-ports");
+      RunShellCommand("env ZAV_COM1=" + pty + " '" + ZAV_BINARY + "' --list-ports");
   EXPECT_NE(listing.find("Serial ports:\n"), std::string::npos) << listing;
   EXPECT_NE(listing.find("\nCOM ports:\n  COM1  ZAV_COM1=" + pty + "\n"), std::string::npos)
       << listing;
   // The mapping it shows is one that works.
   std::string session =
-      Run("printf 'com 1\\nstatus\\n' | env ZAV_COM1=" + pty + " '" + ZAV_BINARY + "'");
+      RunShellCommand("printf 'com 1\\nstatus\\n' | env ZAV_COM1=" + pty + " '" + ZAV_BINARY + "'");
   EXPECT_NE(session.find("   Microprocessor: QZ8301FP"), std::string::npos) << session;
 }
 
 TEST(ListPorts, AnUnmappedComPortSaysHowToMapIt) {
-  std::string unmapped = Run("printf 'com 4\\n' | env -u ZAV_COM4 '" + std::string(ZAV_BINARY) +
-                             "' 2>&1");
+  std::string unmapped =
+      RunShellCommand("printf 'com 4\\n' | env -u ZAV_COM4 '" + std::string(ZAV_BINARY) + "' 2>&1");
   EXPECT_NE(unmapped.find("   Port does not exist.\n   To map it, set ZAV_COM4 to a port that "
                           "zav --list-ports shows, sim, or rfc2217://HOST:PORT.\n"),
             std::string::npos)

@@ -20,16 +20,19 @@ class FakeSysTree {
     roots_.sys = folder_.PathOf("sys");
     roots_.dev = folder_.PathOf("dev");
     AddUsbPort("ttyUSB0", "usb1/1-1", "ftdi_sio",
-               {{"idVendor", "0403"}, {"idProduct", "6001"}, {"serial", "A10K1234"},
-                {"manufacturer", "FTDI"}, {"product", "FT232R USB UART"}});
+               {{"idVendor", "0403"},
+                {"idProduct", "6001"},
+                {"serial", "A10K1234"},
+                {"manufacturer", "FTDI"},
+                {"product", "FT232R USB UART"}});
     AddUsbPort("ttyACM0", "usb1/1-2", "cdc_acm",
                {{"idVendor", "2341"}, {"idProduct", "0043"}, {"product", "Uno"}});
     AddTty("ttyS0", "platform/serial8250/ttyS0", "serial8250", "4");
     AddTty("ttyS1", "platform/serial8250/ttyS1", "serial8250", "0");
     AddTty("tty0", "virtual/tty/tty0", "", "");
     fs::create_directories(roots_.dev + "/serial/by-id");
-    fs::create_directory_symlink("../../ttyUSB0",
-                                 roots_.dev + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K1234-if00-port0");
+    fs::create_directory_symlink(
+        "../../ttyUSB0", roots_.dev + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K1234-if00-port0");
   }
   const SerialPortRoots& Roots() const { return roots_; }
 
@@ -38,8 +41,10 @@ class FakeSysTree {
                   const std::vector<std::pair<std::string, std::string>>& attributes) {
     std::string usb = roots_.sys + "/devices/pci0000:00/" + usbDevice;
     fs::create_directories(usb);
-    for (const auto& [file, value] : attributes) folder_.Write("sys/devices/pci0000:00/" + usbDevice + "/" + file, value + "\n");
-    AddTty(name, "pci0000:00/" + usbDevice + "/" + usbDevice.substr(5) + ":1.0/" + name, driver, "");
+    for (const auto& [file, value] : attributes)
+      folder_.Write("sys/devices/pci0000:00/" + usbDevice + "/" + file, value + "\n");
+    AddTty(name, "pci0000:00/" + usbDevice + "/" + usbDevice.substr(5) + ":1.0/" + name, driver,
+           "");
   }
   void AddTty(const std::string& name, const std::string& devicePath, const std::string& driver,
               const std::string& type) {
