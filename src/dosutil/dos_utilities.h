@@ -41,9 +41,11 @@ int16_t TypeCommand(Zav& zav);
 // return to ZV.\n", runs the command shell (COMSPEC, else SHELL, else
 // /bin/sh) and waits for it; then sets the port in use up again through COM,
 // runs CLS, redraws the status line in terminal mode and prints "Welcome back
-// to ZAV.\n". 1; 0 after "Unable to find COMSPEC.\n" (COMSPEC set but
-// empty) or "error on spawn: %d\n" (the shell could not be run, or ended
-// with a nonzero status: the error number, else that status).
+// to ZAV.\n". A shell that ended by itself counts as returned whatever its
+// exit status (EXIT passes on the status of the last command typed in it).
+// 1; 0 after "Unable to find COMSPEC.\n" (COMSPEC set but empty) or "error
+// on spawn: %d\n" (the shell could not be run: the error number; or it was
+// ended by a signal: 128 + the signal), and then the port is left alone.
 int16_t DosCommand(Zav& zav);
 
 }  // namespace zav

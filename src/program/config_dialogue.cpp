@@ -13,17 +13,6 @@ namespace zav {
 
 namespace {
 
-// The RANGE key of the answer's words, which start at argument 0.
-uint16_t RangeKeyOfAnswer(const ArgumentList& args) {
-  uint16_t key = 0;
-  for (int i = 0; i <= args.count; ++i) {
-    const int16_t keyword = FindRangeKeyword(args.Arg(i));
-    const uint16_t digit = keyword < 0 ? kNoKeywordDigit : RangeKeywords[keyword].digit;
-    key = static_cast<uint16_t>(key * 16 + digit);
-  }
-  return key;
-}
-
 // Whether the answer, once saved, passes the file's check of a range line:
 // there only a blank may follow the first size word, while the tokenizer also
 // parts words at commas and tabs. A file PROGRAM wrote but then refuses could
@@ -36,7 +25,7 @@ bool ReadsBackAsRange(const std::string& answer) {
 bool RangeAnswerAccepted(Zav& zav, const std::string& answer) {
   std::string words = answer;
   Tokenize(zav, words.data());
-  const uint16_t key = RangeKeyOfAnswer(zav.args);
+  const uint16_t key = RangeKeyOf(zav.args, 0);  // the answer has no command word
   const bool readsBack = ReadsBackAsRange(answer);
   if (zav.target.partModel == 0) {
     if (readsBack && (key == RangeKeywords[0].digit || key == RangeKeywords[2].digit)) return true;

@@ -35,9 +35,9 @@ int16_t FindRangeKeyword(const char* word) {
   return -1;
 }
 
-uint16_t RangeKeyOf(const ArgumentList& args) {
+uint16_t RangeKeyOf(const ArgumentList& args, int16_t firstWord) {
   uint16_t key = 0;
-  for (int i = 1; i <= args.count; ++i) {
+  for (int i = firstWord; i <= args.count; ++i) {
     const int16_t keyword = FindRangeKeyword(args.Arg(i));
     const uint16_t digit = keyword < 0 ? kNoKeywordDigit : RangeKeywords[keyword].digit;
     key = static_cast<uint16_t>(key * 16 + digit);

@@ -65,8 +65,11 @@ inline constexpr std::array<RangeCombination, 15> RangeCombinations{{
 
 // The index of the first keyword that `word` abbreviates, or -1.
 int16_t FindRangeKeyword(const char* word);
-// The RANGE key of arguments 1..count of zav.args (0 without arguments).
-uint16_t RangeKeyOf(const ArgumentList& args);
+// The RANGE key of the words `firstWord`..count of `args`, each keyword's
+// digit in turn (kNoKeywordDigit for a word that matches none); 0 without
+// words. RANGE starts after its command word (1), the PROGRAM dialogue's
+// answer at its first word (0).
+uint16_t RangeKeyOf(const ArgumentList& args, int16_t firstWord);
 // The combination with `key`, or nullptr.
 const RangeCombination* FindRangeCombination(uint16_t key);
 

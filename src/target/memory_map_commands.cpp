@@ -47,7 +47,7 @@ int16_t RangeOnModel0(Zav& zav) {
 }
 
 int16_t RangeOnOtherModels(Zav& zav) {
-  const RangeCombination* combination = FindRangeCombination(RangeKeyOf(zav.args));
+  const RangeCombination* combination = FindRangeCombination(RangeKeyOf(zav.args, 1));
   if (combination == nullptr) return RefuseRange(zav);
   TargetInfo& t = zav.target;
   t.MCON = WithBit(t.MCON, MCON_BIT1, combination->mconBit1);

@@ -40,8 +40,11 @@ TEST(RangeKey, OneDigitPerWord) {
       {Args({"range", "8k", ""}), 0x18},  // an empty argument matches nothing
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(RangeKeyOf(c.args), c.key) << c.args.Arg(1) << " " << c.args.Arg(2);
+    EXPECT_EQ(RangeKeyOf(c.args, 1), c.key) << c.args.Arg(1) << " " << c.args.Arg(2);
   }
+  // From the first word on, as the PROGRAM dialogue reads its answer.
+  EXPECT_EQ(RangeKeyOf(Args({"64k", "32k", "fixed"}), 0), 0x436);
+  EXPECT_EQ(RangeKeyOf(Args({"range", "8k"}), 0), 0x81);
 }
 
 TEST(RangeCombinations, EachRowSelectsItsMemoryModel) {
