@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <string>
+#include <mutex>
 #include <thread>
 
 #include "platform/tty_serial_device.h"
@@ -93,6 +95,53 @@ double RingPathSeconds() {
   return seconds;
 }
 
+// A host whose wake-up a waiting main flow can block on, as the real host's
+// Idle blocks on its wake-up pipe.
+class BlockingHost : public zav::FakeHost {
+ public:
+  void Wake() override {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      woken_ = true;
+    }
+    wakeUp_.notify_one();
+  }
+  void AwaitWake() {
+    std::unique_lock<std::mutex> hold(lock_);
+    wakeUp_.wait(hold, [this] { return woken_; });
+    woken_ = false;
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable wakeUp_;
+  bool woken_ = false;
+};
+
+// The same path emptied as terminal mode empties it: everything waiting at
+// once, blocking while nothing waits.
+double RingManyPathSeconds() {
+  Pty pty;
+  BlockingHost host;
+  zav::Zav zav(host);
+  std::string error;
+  zav::PortOpen(zav, 1, zav::OpenTtySerialDevice(pty.slavePath, error));
+  auto start = Clock::now();
+  std::thread peer(Flood, pty.master, kBytes);
+  uint8_t taken[zav::kRingSize];
+  for (size_t got = 0; got < kBytes;) {
+    if (zav.ring.waiting.load(std::memory_order_acquire) == 0) {
+      host.AwaitWake();
+      continue;
+    }
+    got += zav::RingReadMany(zav, taken, sizeof taken);
+  }
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  peer.join();
+  zav::PortClose(zav);
+  return seconds;
+}
+
 double Best(double (*run)()) {
   double best = run();
   for (int i = 1; i < kRounds; ++i) best = std::min(best, run());
@@ -107,7 +156,10 @@ int main() {
   const double ring = megabytes / Best(RingPathSeconds);
   std::printf("pty plain read loop:          %8.1f MB/s\n", plain);
   std::printf("pty -> ring -> RingRead:      %8.1f MB/s\n", ring);
+  const double many = megabytes / Best(RingManyPathSeconds);
+  std::printf("pty -> ring -> RingReadMany:  %8.1f MB/s\n", many);
   std::printf("ratio (ring path / plain):    %8.2f\n", ring / plain);
+  std::printf("ratio (bulk path / plain):    %8.2f\n", many / plain);
   std::printf("(a COM port at 115200 baud moves 0.0105 MB/s)\n");
   return 0;
 }

@@ -11,6 +11,11 @@
 // receive ring is full). The device then keeps that byte, takes no more from
 // the line (so the operating system's buffer and the device's own flow control
 // hold them) and offers the same byte again after `ResumeReceiving()`.
+//
+// Runs. A device that reads many bytes at once (a tty) may hand them over as
+// runs to a block sink (`StartReceivingRuns`), which takes as many as it has
+// room for; one hand-over per run instead of per byte keeps a flood cheap.
+// The rest is kept and offered again, as a refused byte is.
 #pragma once
 
 #include <cstddef>
@@ -30,12 +35,20 @@ struct ModemLines {
 class SerialDevice {
  public:
   using ReceiveSink = std::function<bool(uint8_t)>;
+  // Takes the first bytes of a run of `count`, as many as there is room for,
+  // and returns how many it took.
+  using ReceiveRunSink = std::function<size_t(const uint8_t* bytes, size_t count)>;
 
   virtual ~SerialDevice() = default;
 
   // Starts handing received bytes to `sink`. Bytes that arrived before are
   // handed over too (the device does not flush on start).
   virtual void StartReceiving(ReceiveSink sink) = 0;
+  // As StartReceiving, handing over runs. Devices that receive byte by byte
+  // hand over runs of one.
+  virtual void StartReceivingRuns(ReceiveRunSink sink) {
+    StartReceiving([sink = std::move(sink)](uint8_t byte) { return sink(&byte, 1) == 1; });
+  }
   // After return the sink is never called again.
   virtual void StopReceiving() = 0;
   // The sink has room again: offer the held byte and go on.

@@ -151,7 +151,11 @@ struct termios DeriveCbreak(const struct termios& original) {
 
 struct termios DeriveRaw(const struct termios& original) {
   struct termios t = DeriveCbreak(original);
-  t.c_lflag &= ~static_cast<tcflag_t>(ISIG);
+  // Ctrl-C and ctrl-Z become keys for the target; ctrl-\ takes over as the
+  // interrupt (SIGINT, the ctrl-break), so a stuck command can still be left.
+  t.c_cc[VINTR] = kCtrlBackslash;
+  t.c_cc[VQUIT] = _POSIX_VDISABLE;
+  t.c_cc[VSUSP] = _POSIX_VDISABLE;
   return t;
 }
 

@@ -6,7 +6,8 @@
 //   cbreak  keys arrive one at a time, unechoed, Enter as CR, ctrl-S and
 //           ctrl-Q as keys; ctrl-C still raises SIGINT (ctrl-break) and
 //           ctrl-Z still suspends the program;
-//   raw     as cbreak, and ctrl-C, ctrl-Z and ctrl-\ are keys too.
+//   raw     as cbreak, and ctrl-C and ctrl-Z are keys too; ctrl-\ raises
+//           SIGINT (ctrl-break) instead of ctrl-C.
 // The three settings are fixed at start. The mode in force is an index into
 // them, so the handlers below read only data that never changes while they may
 // run. The original settings come back on every way out: the destructor, exit()
@@ -35,6 +36,9 @@
 namespace zav {
 
 enum class KeyMode { kCbreak, kRaw };
+
+// The key that is the ctrl-break in raw mode.
+inline constexpr unsigned char kCtrlBackslash = 0x1C;
 
 class TerminalModes {
  public:

@@ -82,6 +82,7 @@ class TtySerialDevice final : public SerialDevice {
   ~TtySerialDevice() override;
 
   void StartReceiving(ReceiveSink sink) override;
+  void StartReceivingRuns(ReceiveRunSink sink) override;
   void StopReceiving() override;
   void ResumeReceiving() override { Poke(); }
   bool SetDivisor(uint16_t divisor) override;
@@ -108,7 +109,7 @@ class TtySerialDevice final : public SerialDevice {
   const int fd_;
   const int wakeRead_;
   const int wakeWrite_;
-  ReceiveSink sink_;
+  ReceiveRunSink sink_;
   std::thread reader_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> failed_{false};
@@ -131,6 +132,14 @@ TtySerialDevice::~TtySerialDevice() {
 }
 
 void TtySerialDevice::StartReceiving(ReceiveSink sink) {
+  StartReceivingRuns([sink = std::move(sink)](const uint8_t* bytes, size_t count) {
+    size_t taken = 0;
+    while (taken < count && sink(bytes[taken])) ++taken;
+    return taken;
+  });
+}
+
+void TtySerialDevice::StartReceivingRuns(ReceiveRunSink sink) {
   StopReceiving();
   sink_ = std::move(sink);
   stopping_ = false;
@@ -187,11 +196,9 @@ ssize_t TtySerialDevice::ReadArrived(uint8_t* buffer, size_t capacity) {
 void TtySerialDevice::ReaderLoop() {
   while (!stopping_) {
     if (next_ < length_) {
-      if (sink_(pending_[next_])) {
-        ++next_;
-      } else if (!WaitForPoke()) {
-        return;
-      }
+      size_t taken = sink_(pending_ + next_, length_ - next_);
+      next_ += taken;
+      if (taken == 0 && !WaitForPoke()) return;
       continue;
     }
     ssize_t n = ReadArrived(pending_, sizeof pending_);

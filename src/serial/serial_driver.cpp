@@ -1,5 +1,7 @@
 #include "serial/serial_driver.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "context/control_codes.h"
@@ -48,19 +50,24 @@ class HeldBreak {
   Zav& zav_;
 };
 
-bool StoreReceived(ReceiveRing& ring, uint8_t byte, bool& sendXoff) {
+// Stores as much of a run as there is room for, under one hold of the lock;
+// `sendXoff` when the count reached 3072 on the way.
+size_t StoreReceivedRun(ReceiveRing& ring, const uint8_t* bytes, size_t count, bool& sendXoff) {
   std::lock_guard<std::mutex> held(ring.interruptLock);
-  if (ring.waiting.load() == kRingSize) {
-    ring.deviceHeld = true;
-    return false;
+  const uint16_t before = ring.waiting.load();
+  const size_t stored = std::min<size_t>(count, kRingSize - before);
+  if (stored < count) ring.deviceHeld = true;
+  for (size_t i = 0; i < stored; ++i) {
+    ring.buffer[ring.head] = bytes[i] & 0x7F;
+    ring.head = (ring.head + 1) & kRingMask;
   }
-  ring.buffer[ring.head] = byte & 0x7F;
-  ring.head = (ring.head + 1) & kRingMask;
-  if (++ring.waiting == kXoffLevel) {
+  const uint16_t after =
+      static_cast<uint16_t>(ring.waiting.fetch_add(static_cast<uint16_t>(stored)) + stored);
+  if (before < kXoffLevel && after >= kXoffLevel) {
     ring.flowOn = 0;
     sendXoff = true;
   }
-  return true;
+  return stored;
 }
 
 // A device that held a byte because the ring was full may go on once there
@@ -82,8 +89,8 @@ void PortOpen(Zav& zav, uint16_t number, std::unique_ptr<SerialDevice> device) {
   PortClose(zav);
   zav.port.number = number;
   zav.port.device = std::move(device);
-  zav.port.device->StartReceiving([&zav](uint8_t byte) {
-    bool stored = ReceiveInterrupt(zav, byte);
+  zav.port.device->StartReceivingRuns([&zav](const uint8_t* bytes, size_t count) {
+    size_t stored = ReceiveInterruptRun(zav, bytes, count);
     zav.host.Wake();
     return stored;
   });
@@ -126,14 +133,17 @@ void PortClose(Zav& zav) {
 }
 
 bool ReceiveInterrupt(Zav& zav, uint8_t byte) {
+  return ReceiveInterruptRun(zav, &byte, 1) == 1;
+}
+
+size_t ReceiveInterruptRun(Zav& zav, const uint8_t* bytes, size_t count) {
   bool sendXoff = false;
-  if (!StoreReceived(zav.ring, byte, sendXoff)) return false;
-  // Written outside the lock: a simulated device may answer at once.
+  size_t stored = StoreReceivedRun(zav.ring, bytes, count, sendXoff);
   if (sendXoff && zav.port.device) {
     const uint8_t xoff = XOFF;
     zav.port.device->Write(&xoff, 1);
   }
-  return true;
+  return stored;
 }
 
 uint8_t RingRead(Zav& zav) {
@@ -149,6 +159,26 @@ uint8_t RingRead(Zav& zav) {
   }
   ReleaseHeldDevice(zav);
   return byte;
+}
+
+size_t RingReadMany(Zav& zav, uint8_t* out, size_t capacity) {
+  ReceiveRing& ring = zav.ring;
+  ReleaseHeldDevice(zav);
+  const uint16_t before = ring.waiting.load();
+  const size_t taken = std::min<size_t>(before, capacity);
+  // At most two runs: up to the end of the buffer, then from its start.
+  const size_t first = std::min<size_t>(taken, kRingSize - ring.tail);
+  std::memcpy(out, ring.buffer.data() + ring.tail, first);
+  std::memcpy(out + first, ring.buffer.data(), taken - first);
+  ring.tail = static_cast<uint16_t>((ring.tail + taken) & kRingMask);
+  const uint16_t left =
+      static_cast<uint16_t>(ring.waiting.fetch_sub(static_cast<uint16_t>(taken)) - taken);
+  if (ring.flowOn.load() == 0 && left <= kXonLevel) {
+    PortWriteByte(zav, XON);
+    ring.flowOn = 1;
+  }
+  ReleaseHeldDevice(zav);
+  return static_cast<size_t>(std::remove(out, out + taken, uint8_t{0}) - out);
 }
 
 void RingReset(Zav& zav) {

@@ -21,6 +21,7 @@
 // first.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -52,9 +53,19 @@ bool PortIsOpen(const Zav& zav);
 // returns true; sends XOFF when the count becomes exactly 3072. False when
 // 4096 bytes wait: the device keeps the byte until RingRead makes room.
 bool ReceiveInterrupt(Zav& zav, uint8_t byte);
+// ReceiveInterrupt for a run of bytes: stores as many as there is room for
+// (the device keeps the rest) and returns how many; one XOFF when the count
+// reaches 3072 on the way.
+size_t ReceiveInterruptRun(Zav& zav, const uint8_t* bytes, size_t count);
 // The next received byte (0-7Fh), or 0 when the ring is empty. Sends XON when,
 // after an XOFF, the count falls to exactly 10.
 uint8_t RingRead(Zav& zav);
+// Takes every received byte waiting now, at most `capacity`, into `out` in
+// order and returns how many it put there. Zero bytes are taken but left out:
+// RingRead gives 0 for "nothing received", so no reader ever sees them. Sends
+// XON when, after an XOFF, the count has fallen to 10 or below. One call
+// costs what RingRead costs for one byte, however many bytes it moves.
+size_t RingReadMany(Zav& zav, uint8_t* out, size_t capacity);
 // Empties the ring and sets flowOn to 1 (no XON is sent); lets a device that
 // held a byte go on.
 void RingReset(Zav& zav);

@@ -171,9 +171,26 @@ TEST_F(RealHostTerminalTest, CtrlBreakAtTheFirstPromptBeforeAnyKey) {
   EXPECT_EQ(Line(), "hello\n");
 }
 
+// In raw keys ctrl-C is a key for the target and ctrl-\ is the terminal's
+// interrupt character (the ctrl-break), never a key.
+TEST_F(RealHostTerminalTest, RawKeysTakeCtrlCAsAKeyAndCtrlBackslashAsTheBreak) {
+  host_->SetRawKeys(true);
+  EXPECT_EQ(Settings().c_cc[VINTR], 0x1C);
+  EXPECT_NE(Settings().c_lflag & ISIG, 0u);
+  Type("\x03");
+  AwaitKey();
+  EXPECT_EQ(host_->ReadKey(), 0x03);
+  Type("\x1c");
+  Type("z");
+  AwaitKey();
+  EXPECT_EQ(host_->ReadKey(), 'z');
+  host_->SetRawKeys(false);
+  EXPECT_EQ(Settings().c_cc[VINTR], original_.c_cc[VINTR]);
+}
+
 TEST_F(RealHostTerminalTest, RawKeysAndTheOriginalSettingsComeBack) {
   host_->SetRawKeys(true);
-  EXPECT_EQ(Settings().c_lflag & ISIG, 0u);
+  EXPECT_EQ(Settings().c_cc[VSUSP], _POSIX_VDISABLE);
   host_->SetRawKeys(false);
   EXPECT_NE(Settings().c_lflag & ISIG, 0u);
   host_->SuspendTerminal();

@@ -128,6 +128,42 @@ TEST_F(DriverTest, OneXoffAtExactly3072AndOneXonAtExactly10) {
   EXPECT_EQ(device.written, "\x13\x11");
 }
 
+TEST_F(DriverTest, ReadManyTakesWhatWaitsInOrderAcrossTheWrapWithoutZeroBytes) {
+  DeviceRecord& device = Open(1);
+  Receive(device, 4000);
+  Read(4000);
+  std::string sent;
+  for (int i = 0; i < 300; ++i) sent.push_back(static_cast<char>(i % 7 == 0 ? 0x80 : 'a' + i % 26));
+  for (char c : sent) ASSERT_TRUE(device.Receive(static_cast<uint8_t>(c)));
+  std::string expected;
+  for (char c : sent) {
+    if ((c & 0x7F) != 0) expected.push_back(c);
+  }
+  uint8_t out[512];
+  size_t first = RingReadMany(zav, out, 100);
+  EXPECT_EQ(zav.ring.waiting, 200);
+  size_t second = RingReadMany(zav, out + first, sizeof out - first);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(out), first + second), expected);
+  EXPECT_EQ(zav.ring.waiting, 0);
+  EXPECT_EQ(RingReadMany(zav, out, sizeof out), 0u);
+}
+
+TEST_F(DriverTest, ReadManySendsOneXonWhenTheCountFallsToTenOrBelow) {
+  DeviceRecord& device = Open(1);
+  device.written.clear();
+  Receive(device, 3100);
+  EXPECT_EQ(device.written, "\x13");
+  uint8_t out[4096];
+  EXPECT_EQ(RingReadMany(zav, out, 3000), 3000u);
+  EXPECT_EQ(device.written, "\x13");
+  EXPECT_EQ(RingReadMany(zav, out, sizeof out), 100u);
+  EXPECT_EQ(device.written, "\x13\x11");
+  EXPECT_EQ(zav.ring.flowOn, 1);
+  Receive(device, 5);
+  EXPECT_EQ(RingReadMany(zav, out, sizeof out), 5u);
+  EXPECT_EQ(device.written, "\x13\x11");
+}
+
 TEST_F(DriverTest, BreakAndInterruptEmptyTheRingWithoutXon) {
   for (bool viaBreak : {true, false}) {
     DeviceRecord& device = Open(1);
