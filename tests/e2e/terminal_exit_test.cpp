@@ -87,29 +87,37 @@ class ZavOnTerminal {
 };
 
 TEST(TerminalOnExit, EveryCaughtWayOutLeavesTheTerminalClean) {
+  // At the first prompt the line editor is not set up yet (it starts with
+  // the first key); an empty line brings a prompt the editor draws.
   const struct {
     const char* how;
+    bool atEditorPrompt;
     int signal;        // sent at the prompt, or 0
     const char* keys;  // typed at the prompt otherwise
     bool killedBySignal;
   } cases[] = {
-      {"SIGTERM", SIGTERM, "", true},
-      {"SIGHUP", SIGHUP, "", true},
-      {"typed half a line, then SIGTERM", SIGTERM, "stat", true},
-      {"EXIT", 0, "exit\r", false},
-      {"end of input", 0, "\x04", false},
+      {"SIGTERM at the first prompt", false, SIGTERM, "", true},
+      {"SIGTERM", true, SIGTERM, "", true},
+      {"SIGHUP", true, SIGHUP, "", true},
+      {"typed half a line, then SIGTERM", false, SIGTERM, "stat", true},
+      {"EXIT", true, 0, "exit\r", false},
+      {"end of input", true, 0, "\x04", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
     ZavOnTerminal zav;
     ASSERT_TRUE(zav.Started());
     ASSERT_TRUE(zav.ReadUntil("zav> ")) << zav.Screen();
+    if (c.atEditorPrompt) {
+      zav.Type("\r");
+      ASSERT_TRUE(zav.ReadUntil(std::string(kPasteOn) + "zav> ")) << zav.Screen();
+    }
     zav.Type(c.keys);
     // readline, and with it bracketed paste, starts with the first key.
-    const bool keysTyped = c.keys[0] != '\0';
+    const bool editorStarted = c.atEditorPrompt || c.keys[0] != '\0';
     if (c.signal != 0) {
-      if (keysTyped) {
-        ASSERT_TRUE(zav.ReadUntil(std::string("zav> ") + kPasteOn + c.keys)) << zav.Screen();
+      if (c.keys[0] != '\0') {
+        ASSERT_TRUE(zav.ReadUntil(std::string(kPasteOn) + c.keys)) << zav.Screen();
       }
       zav.Signal(c.signal);
     }
@@ -121,7 +129,7 @@ TEST(TerminalOnExit, EveryCaughtWayOutLeavesTheTerminalClean) {
     }
     const std::string& screen = zav.Screen();
     const size_t lastOn = screen.rfind(kPasteOn);
-    if (keysTyped) {
+    if (editorStarted) {
       ASSERT_NE(lastOn, std::string::npos) << screen;
       EXPECT_NE(screen.find(kPasteOff, lastOn), std::string::npos) << screen;
     } else {
