@@ -23,7 +23,9 @@ Span Clip(int from, int count, int limit) {
 }  // namespace
 
 VideoMemory::VideoMemory(uint16_t rows, uint16_t columns)
-    : rows_(rows), columns_(columns), cells_(static_cast<size_t>(rows) * columns) {}
+    : rows_(rows), columns_(columns), cells_(static_cast<size_t>(rows) * columns), rowStart_(rows) {
+  for (size_t row = 0; row < rows; ++row) rowStart_[row] = row * columns;
+}
 
 void VideoMemory::Fill(int row, int column, int count, uint8_t character, uint8_t attribute) {
   if (row < 0 || row >= rows_) return;
@@ -53,9 +55,19 @@ void VideoMemory::ScrollUp(int top, int left, int bottom, int right, int lines, 
   if (rows.length == 0 || columns.length == 0) return;
   int height = bottom - top + 1;
   if (lines <= 0 || lines >= height) lines = rows.length;
+  int last = rows.first + rows.length;
+  if (columns.length == columns_ && lines < rows.length) {
+    // Whole rows: the rows scrolled out become the blank rows coming in.
+    auto first = rowStart_.begin() + rows.first;
+    std::rotate(first, first + lines, rowStart_.begin() + last);
+    for (int row = last - lines; row < last; ++row) {
+      VideoCell* cells = Row(static_cast<uint16_t>(row));
+      std::fill(cells, cells + columns_, VideoCell{' ', attribute});
+    }
+    return;
+  }
   // Rows come from `lines` below; a source row off the screen (the rectangle
   // reaches past the bottom) counts as blank.
-  int last = rows.first + rows.length;
   for (int row = rows.first; row < last; ++row) {
     VideoCell* target = Row(static_cast<uint16_t>(row)) + columns.first;
     int source = row + lines;

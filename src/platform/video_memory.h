@@ -9,11 +9,16 @@
 // buffer is dropped (clipped), so callers may pass rectangles that reach off
 // the screen.
 //
+// Rows are reached through a table of where each row's cells start, so
+// scrolling a rectangle as wide as the screen (the terminal window on an
+// 80-column terminal, once per received line) moves row numbers, not cells.
+//
 // An attribute is background x 16 + foreground, colours 0-15 in the PC's
 // order (0 black, 1 blue, 2 green, 3 cyan, 4 red, 5 magenta, 6 brown,
 // 7 light grey, 8-15 their light forms); 07h is light grey on black.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -50,8 +55,8 @@ class VideoMemory {
   }
 
   // The cells of one row (`Columns()` of them); `row` must be on the screen.
-  const VideoCell* Row(uint16_t row) const { return &cells_[static_cast<size_t>(row) * columns_]; }
-  VideoCell* Row(uint16_t row) { return &cells_[static_cast<size_t>(row) * columns_]; }
+  const VideoCell* Row(uint16_t row) const { return &cells_[rowStart_[row]]; }
+  VideoCell* Row(uint16_t row) { return &cells_[rowStart_[row]]; }
   const VideoCell& At(uint16_t row, uint16_t column) const { return Row(row)[column]; }
 
   // One cell; nothing when (row, column) is off the screen.
@@ -92,6 +97,7 @@ class VideoMemory {
   uint16_t rows_;
   uint16_t columns_;
   std::vector<VideoCell> cells_;
+  std::vector<size_t> rowStart_;  // index in cells_ of each row's first cell
   int cursorRow_ = 0;
   int cursorColumn_ = 0;
   bool cursorVisible_ = true;

@@ -49,9 +49,13 @@ void VideoRenderer::Repaint(const VideoMemory& video, std::string& out) {
   // Nothing counts as shown: the copy is made to differ from every cell.
   shownColumns_ = video.Columns();
   shown_.resize(static_cast<size_t>(video.Rows()) * video.Columns());
-  for (size_t i = 0; i < shown_.size(); ++i) {
-    const VideoCell& cell = video.Row(0)[i];
-    shown_[i] = {static_cast<uint8_t>(cell.character ^ 0xFF), cell.attribute};
+  for (uint16_t row = 0; row < video.Rows(); ++row) {
+    const VideoCell* cells = video.Row(row);
+    VideoCell* shown = &shown_[static_cast<size_t>(row) * shownColumns_];
+    for (uint16_t column = 0; column < video.Columns(); ++column) {
+      shown[column] = {static_cast<uint8_t>(cells[column].character ^ 0xFF),
+                       cells[column].attribute};
+    }
   }
   bellsSounded_ = video.Bells();  // bells rung while nothing was shown are not sounded
   messageFor_ = {};

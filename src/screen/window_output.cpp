@@ -7,6 +7,7 @@
 // cursor is placed once at the end: it ends where byte-by-byte writing
 // would have left it, since the bytes that do not move it (the bell and the
 // ignored ones) do not move the window's cursor either.
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
@@ -81,26 +82,35 @@ bool PutControl(ScreenState& screen, uint8_t byte) {
 // Plain characters from `bytes` up to `end` while they fit on the cursor's
 // line; returns where it stopped. The cursor is left as PutPlain would.
 const uint8_t* PutPlainRun(ScreenState& screen, const uint8_t* bytes, const uint8_t* end) {
+  const unsigned column = screen.cursorColumn;
+  // Cells up to and including the last interior column; a cursor beyond it
+  // still writes one character before the new line.
+  size_t room = screen.width > column ? screen.width - column : 1;
+  size_t limit = std::min(room, static_cast<size_t>(end - bytes));
+  size_t count = 0;
+  while (count < limit && IsPlain(bytes[count])) ++count;
   VideoMemory& video = *screen.video;
   uint8_t row = ScreenRow(screen, screen.cursorRow);
-  VideoCell* cells = row < video.Rows() ? video.Row(row) : nullptr;
-  const uint8_t attribute = static_cast<uint8_t>(screen.currentAttribute);
-  const uint16_t columns = video.Columns();
-  uint16_t column = screen.cursorColumn;
-  while (bytes < end && IsPlain(*bytes)) {
-    uint8_t at = ScreenColumn(screen, column);
-    if (cells && at < columns) cells[at] = {*bytes, attribute};
-    ++bytes;
-    if (column + 1u < screen.width) {
-      ++column;
+  if (row < video.Rows()) {
+    VideoCell* cells = video.Row(row);
+    const uint8_t attribute = static_cast<uint8_t>(screen.currentAttribute);
+    const unsigned first = ScreenColumn(screen, screen.cursorColumn);
+    if (first + count <= std::min<unsigned>(video.Columns(), 256)) {
+      for (size_t i = 0; i < count; ++i) cells[first + i] = {bytes[i], attribute};
     } else {
-      screen.cursorColumn = column;
-      NewLine(screen);
-      return bytes;
+      // Off the right edge, or past column 255 where positions wrap to 0.
+      for (size_t i = 0; i < count; ++i) {
+        uint8_t at = static_cast<uint8_t>(first + i);
+        if (at < video.Columns()) cells[at] = {bytes[i], attribute};
+      }
     }
   }
-  screen.cursorColumn = column;
-  return bytes;
+  if (column + count < screen.width) {
+    screen.cursorColumn = static_cast<uint16_t>(column + count);
+  } else {
+    NewLine(screen);
+  }
+  return bytes + count;
 }
 
 }  // namespace
