@@ -200,6 +200,13 @@ void RealHost::ShowFirstPrompt(std::string_view prompt) {
 bool RealHost::ReadLine(const char* prompt, char* buffer, size_t capacity, LineUse use) {
   CheckBreak();
   if (capacity < 2) return false;
+  // The line editor draws on the terminal itself: over the cells, if shown.
+  struct RepaintAfter {
+    TerminalScreen& screen;
+    ~RepaintAfter() {
+      if (screen.Shown()) screen.Invalidate();
+    }
+  } repaintAfter{screen_};
   if (!pendingLine_.empty()) {
     WriteStdout(prompt);
     HandOutPiece(buffer, capacity);

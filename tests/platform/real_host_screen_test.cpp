@@ -50,6 +50,8 @@ class Pty {
 class RealHostScreenTest : public ::testing::Test {
  protected:
   RealHostScreenTest() {
+    ::setenv("TERM", "dumb", 1);
+    ::setenv("INPUTRC", "/dev/null", 1);
     screen_ = std::make_unique<FdCollector>(pty_.master);
     host_ = std::make_unique<RealHost>(RealHostOptions{pty_.slave, pty_.slave});
   }
@@ -81,6 +83,20 @@ TEST_F(RealHostScreenTest, ChangedCellsReachTheTerminalBeforeTheProgramWaits) {
   host_->ShowVideo(false);
   host_->ClearScreen();
   EXPECT_TRUE(WaitForNew(std::string(kLeaveCellScreen) + "\x1b[H\x1b[2J"));
+}
+
+TEST_F(RealHostScreenTest, ALineEditedOverTheCellsIsPaintedOver) {
+  host_->ShowVideo(true);
+  ASSERT_TRUE(WaitForNew("\x1b[?25h"));
+  MarkSeen();
+  ASSERT_EQ(::write(pty_.master, "abc\r", 4), 4);
+  char line[32];
+  ASSERT_TRUE(host_->ReadLine("? ", line, sizeof line, LineUse::kAnswer));
+  EXPECT_STREQ(line, "abc\n");
+  ASSERT_TRUE(WaitForNew("abc"));
+  MarkSeen();
+  host_->Idle();
+  EXPECT_TRUE(WaitForNew(kRepaint));
 }
 
 TEST_F(RealHostScreenTest, ClearingTheScreenWhileShownClearsTheCells) {
