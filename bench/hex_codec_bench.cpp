@@ -19,12 +19,12 @@
 
 #include "app/command_table.h"
 #include "app/sim_port.h"
-#include "image/hex_record.h"
 #include "image/load_verify_commands.h"
 #include "image/readout_commands.h"
 #include "serial/serial_driver.h"
 #include "shell/arguments.h"
 #include "support/fake_host.h"
+#include "target/hex_record.h"
 #include "target/target_preparation.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "image/hex_record.h"
+#include "target/hex_record.h"
 
 namespace {
 

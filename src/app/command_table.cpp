@@ -16,19 +16,20 @@
 #include "image/edit_command.h"
 #include "image/load_verify_commands.h"
 #include "image/readout_commands.h"
-#include "image/time_command.h"
 #include "image/unasm_command.h"
 #include "program/program_command.h"
+#include "serial/echo_wait_override_commands.h"
 #include "serial/link_commands.h"
-#include "serial/port_commands.h"
 #include "shell/help_command.h"
 #include "shell/script_commands.h"
 #include "target/device_commands.h"
 #include "target/fresh_command.h"
+#include "target/get_put_port_commands.h"
 #include "target/key_command.h"
 #include "target/memory_map_commands.h"
 #include "target/register_commands.h"
-#include "target/target_ports.h"
+#include "target/status_command.h"
+#include "target/time_command.h"
 
 namespace zav {
 

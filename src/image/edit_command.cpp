@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "image/hex_record.h"
-#include "image/memory_exchange.h"
 #include "shell/arguments.h"
 #include "shell/console.h"
+#include "target/hex_record.h"
+#include "target/memory_exchange.h"
 
 namespace zav {
 

@@ -8,13 +8,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "image/hex_record.h"
 #include "image/load_verify_commands.h"
 #include "platform/file_access.h"
 #include "serial/receive_wait.h"
 #include "serial/serial_driver.h"
 #include "serial/timer_keys.h"
 #include "shell/console.h"
+#include "target/hex_record.h"
 #include "target/loader_exchange.h"
 
 namespace zav {

@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "context/control_codes.h"
-#include "image/hex_record.h"
-#include "image/memory_exchange.h"
 #include "serial/serial_driver.h"
 #include "shell/arguments.h"
 #include "shell/console.h"
+#include "target/hex_record.h"
+#include "target/memory_exchange.h"
 
 namespace zav {
 

@@ -5,7 +5,7 @@
 #include <span>
 
 #include "image/disassembler.h"
-#include "image/hex_record.h"
+#include "target/hex_record.h"
 
 namespace zav {
 

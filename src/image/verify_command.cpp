@@ -12,12 +12,12 @@
 #include <array>
 #include <cstdio>
 
-#include "image/hex_record.h"
 #include "image/load_verify_commands.h"
-#include "image/memory_exchange.h"
 #include "platform/file_access.h"
 #include "serial/timer_keys.h"
 #include "shell/console.h"
+#include "target/hex_record.h"
+#include "target/memory_exchange.h"
 
 namespace zav {
 

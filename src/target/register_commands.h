@@ -1,4 +1,4 @@
-// STATUS, READ, WRITE and MCON: showing and changing the part's registers.
+// READ, WRITE and MCON: showing and changing the part's registers.
 //
 // Each runs after the target preparation, so the TargetInfo mirror is fresh.
 // WRITE and MCON change the part but not the mirror; the next command's
@@ -6,15 +6,11 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "context/zav.h"
 
 namespace zav {
 
-// STATUS: the port line, the part line and the memory layout with its
-// cautions, from the mirror. Sends nothing. Returns 1.
-int16_t StatusCommand(Zav& zav);
 // READ: the reported registers in the order MCON, RPCTL, MSL, CRC, CALIB,
 // RAR, RCR, RTR (model 0: MCON only). Returns 1.
 int16_t ReadCommand(Zav& zav);
@@ -24,8 +20,5 @@ int16_t ReadCommand(Zav& zav);
 int16_t WriteCommand(Zav& zav);
 // MCON value: model 0 only; sends "W %X". Returns 1 once sent, else 0.
 int16_t MconCommand(Zav& zav);
-
-// The STATUS text for `zav`'s mirror and open port (what StatusCommand prints).
-std::string FormatStatus(const Zav& zav);
 
 }  // namespace zav

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "image/hex_record.h"
-#include "image/memory_exchange.h"
 #include "support/sim_part_fixture.h"
+#include "target/hex_record.h"
+#include "target/memory_exchange.h"
 
 namespace zav::testing {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "image/hex_record.h"
-#include "image/memory_exchange.h"
 #include "support/sim_part_fixture.h"
+#include "target/hex_record.h"
+#include "target/memory_exchange.h"
 
 namespace zav {
 namespace {

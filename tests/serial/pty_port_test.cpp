@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "platform/tty_serial_device.h"
+#include "serial/echo_wait_override_commands.h"
 #include "serial/link_commands.h"
-#include "serial/port_commands.h"
 #include "serial/pty_pair.h"
 #include "serial/serial_driver.h"
 #include "serial/serial_fixture.h"

@@ -10,9 +10,9 @@
 #include "support/scripted_peer.h"
 #include "support/sim_part_fixture.h"
 #include "target/fresh_command.h"
+#include "target/get_put_port_commands.h"
 #include "target/key_command.h"
 #include "target/register_model.h"
-#include "target/target_ports.h"
 
 namespace zav {
 namespace {

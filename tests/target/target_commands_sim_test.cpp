@@ -9,6 +9,7 @@
 #include "target/memory_map_commands.h"
 #include "target/register_commands.h"
 #include "target/register_model.h"
+#include "target/status_command.h"
 
 namespace zav {
 namespace {

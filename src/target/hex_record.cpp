@@ -1,4 +1,4 @@
-#include "image/hex_record.h"
+#include "target/hex_record.h"
 
 #include <algorithm>
 #include <cstdio>

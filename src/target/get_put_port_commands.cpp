@@ -1,4 +1,4 @@
-#include "target/target_ports.h"
+#include "target/get_put_port_commands.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,11 +1,11 @@
-#include "image/memory_exchange.h"
+#include "target/memory_exchange.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 
-#include "image/hex_record.h"
 #include "serial/serial_driver.h"
+#include "target/hex_record.h"
 
 namespace zav {
 

@@ -20,8 +20,8 @@
 #include <cstdint>
 #include <string>
 
-#include "context/zav.h"
 #include "context/record_buffer.h"
+#include "context/zav.h"
 #include "platform/host.h"
 
 namespace zav {

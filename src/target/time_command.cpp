@@ -1,14 +1,14 @@
-#include "image/time_command.h"
+#include "target/time_command.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "image/hex_record.h"
-#include "image/memory_exchange.h"
 #include "serial/serial_driver.h"
 #include "shell/arguments.h"
 #include "shell/console.h"
+#include "target/hex_record.h"
 #include "target/loader_exchange.h"
+#include "target/memory_exchange.h"
 #include "target/register_model.h"
 
 namespace zav {

@@ -1,5 +1,5 @@
 // The record codec: parsing, formatting and the hex pair reader.
-#include "image/hex_record.h"
+#include "target/hex_record.h"
 
 #include <gtest/gtest.h>
 

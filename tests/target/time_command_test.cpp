@@ -1,15 +1,15 @@
 // TIME: the clock chip's registers, lines and records, and the command
 // against the simulated part, whose clock chip starts from the host's date
 // and time.
-#include "image/time_command.h"
+#include "target/time_command.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 
-#include "image/hex_record.h"
 #include "support/sim_part_fixture.h"
+#include "target/hex_record.h"
 
 namespace zav {
 namespace {

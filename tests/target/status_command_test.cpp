@@ -1,9 +1,10 @@
+#include "target/status_command.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "support/fake_host.h"
-#include "target/register_commands.h"
 
 namespace zav {
 namespace {

@@ -1,4 +1,4 @@
-#include "serial/port_commands.h"
+#include "serial/echo_wait_override_commands.h"
 
 #include <gtest/gtest.h>
 
