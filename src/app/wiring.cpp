@@ -1,6 +1,7 @@
 #include "app/wiring.h"
 
 #include "app/sim_port.h"
+#include "serial/port_reconnect.h"
 #include "target/target_preparation.h"
 
 namespace zav {
@@ -8,6 +9,7 @@ namespace zav {
 void WireSeams(Zav& zav) {
   InstallTargetHooks(zav);
   zav.seams.openSimDevice = OpenSimPort;
+  zav.seams.reopenFailedPort = ReopenFailedPort;
 }
 
 }  // namespace zav

@@ -47,6 +47,10 @@ struct ZavSeams {
   // Opens the simulated part for a port mapped to "sim" or "sim:OPTIONS".
   std::function<std::unique_ptr<SerialDevice>(Zav&, const std::string& options, std::string& error)>
       openSimDevice;
+  // Before a command that needs the port, when the open port's device has
+  // failed: opens it again (an adapter plugged back in, a server up again).
+  // True when the port works again; it then says so itself.
+  std::function<bool(Zav&)> reopenFailedPort;
 };
 
 struct Zav {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "serial/port_map.h"
+#include "serial/port_reconnect.h"
 #include "serial/serial_driver.h"
 #include "shell/arguments.h"
 #include "shell/console.h"
@@ -155,6 +156,7 @@ int16_t PgmodeCommand(Zav& zav) {
   }
   ClearDtr(zav);
   SetDtr(zav);
+  if (ReportFailedDevice(zav)) return 0;
   ConsolePrintf(zav, "   DTR asserted on com %d", zav.port.number);
   return 1;
 }
@@ -165,6 +167,7 @@ int16_t RunCommand(Zav& zav) {
     return 0;
   }
   ClearDtr(zav);
+  if (ReportFailedDevice(zav)) return 0;
   ConsolePrintf(zav, "   DTR dropped from com %d", zav.port.number);
   return 1;
 }

@@ -37,10 +37,11 @@ int16_t DtrCommand(Zav& zav);
 // OUT1 [ON|OFF]: switches OUT1, silently. Returns 1.
 int16_t Out1Command(Zav& zav);
 // PGMODE: drops DTR, raises it, waits 5 ticks, "   DTR asserted on com %d".
-// 0 with "   Not connected" when no port is open.
+// 0 with "   Not connected" when no port is open, or with the device's
+// failure (see ReportFailedDevice) when it failed meanwhile.
 int16_t PgmodeCommand(Zav& zav);
 // RUN: drops DTR, "   DTR dropped from com %d". 0 with "   Not connected" when
-// no port is open.
+// no port is open, or with the device's failure when it failed meanwhile.
 int16_t RunCommand(Zav& zav);
 
 }  // namespace zav

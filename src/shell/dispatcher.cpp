@@ -54,13 +54,26 @@ bool CheckPort(Zav& zav, const CommandEntry& row) {
   // waiting for answers that cannot come.
   if (zav.port.device) {
     std::string failure = zav.port.device->Failure();
-    if (!failure.empty()) {
-      ConsolePrintf(zav, "   Com %d device failed: %s  Use COM command.", zav.port.number,
-                    failure.c_str());
-      return false;
-    }
+    if (failure.empty()) return true;
+    // The device may be back: an adapter plugged in again, a server up again.
+    if (zav.seams.reopenFailedPort && zav.seams.reopenFailedPort(zav)) return true;
+    ConsolePrintf(zav, "   Com %d device failed: %s  Use COM command.", zav.port.number,
+                  failure.c_str());
+    return false;
   }
   return true;
+}
+
+bool DeviceWorks(const Zav& zav) {
+  return zav.port.device && zav.port.device->Failure().empty();
+}
+
+// A command that reported success while its device failed under it: the
+// failure is said as well, so nothing passes for done that may not be.
+void ReportFailureDuring(Zav& zav, bool workedBefore, int16_t result) {
+  if (!workedBefore || result != 1 || !zav.port.device || DeviceWorks(zav)) return;
+  ConsolePrintf(zav, "\n   Com %d device failed: %s", zav.port.number,
+                zav.port.device->Failure().c_str());
 }
 
 bool CheckDtr(Zav& zav, const CommandEntry& row) {
@@ -155,7 +168,11 @@ int16_t DispatchLine(Zav& zav, char* line) {
   if (!PrepareTarget(zav, row)) return 0;
   if (zav.targetHooks) zav.targetHooks->WritePesBeforeCommand(zav);
   LogLine(zav, line, row);
-  return row.handler ? row.handler(zav) : 0;
+  if (!row.handler) return 0;
+  const bool workedBefore = DeviceWorks(zav);
+  const int16_t result = row.handler(zav);
+  ReportFailureDuring(zav, workedBefore, result);
+  return result;
 }
 
 }  // namespace zav
