@@ -30,6 +30,9 @@
 #include "target/register_commands.h"
 #include "target/status_command.h"
 #include "target/time_command.h"
+#include "terminal/capture_buffer.h"
+#include "terminal/send_command.h"
+#include "terminal/terminal_mode.h"
 
 namespace zav {
 
@@ -163,7 +166,8 @@ constexpr char kHelpStatus[] =
     "memory layout.";
 constexpr char kHelpTerm[] =
     "Enter terminal mode: keys go to the target and what it sends is shown. Press ESC for "
-    "a command prompt.";
+    "a command prompt, End to send a break, and ctrl-\\ for ctrl-break (ctrl-C goes to the "
+    "target).";
 constexpr char kHelpTime[] =
     "Use the clock chip of the evaluation board: SET it from the PC clock, READ it, or "
     "switch its oscillator ON or OFF.";
@@ -184,12 +188,12 @@ constexpr char kRangeSyntax[] = "[from_address [to_address]] [>file_name]";
 
 // clang-format off
 constexpr std::array<CommandEntry, 53> kCommandTable = {{
-    {"capture",   2,  -1, PM,                         NotBuiltCommand,  "[ON | OFF]", kHelpCapture},
+    {"capture",   2,  -1, PM,                         CaptureCommand,   "[ON | OFF]", kHelpCapture},
     {"cd",        2,  -1, CM,                         CdCommand,        "[path]", kHelpCd},
-    {"cls",       2,   0, CM,                         NotBuiltCommand,  "", kHelpCls},
+    {"cls",       2,   0, CM,                         ClsCommand,       "", kHelpCls},
     {"com",       2,   1, CM,                         ComCommand,       "1 | 2 | 3 | 4", kHelpCom},
     {"crc",       1,  -2, PDTCM,                      CrcCommand,       "[from_address [to_address]]", kHelpCrc},
-    {"debug",     2,   0, PM,                         NotBuiltCommand,  "", kHelpDebug},
+    {"debug",     2,   0, PM,                         DebugCommand,     "", kHelpDebug},
     {"dir",       3,  -1, CM,                         DirCommand,       "[path]", kHelpDir},
     {"display",   3,  -4, PDTCM,                      DisplayCommand,   kRangeSyntax, kHelpDisplay},
     {"do",        2,   1, CM,                         DoCommand,        "script_name", kHelpDo},
@@ -205,7 +209,7 @@ constexpr std::array<CommandEntry, 53> kCommandTable = {{
     {"help",      1,  -1, CM | ANSWERS_QUESTION_MARK, HelpCommand,      "[command_name] | [*]", kHelpHelp},
     {"include",   1,   1, PDTCM,                      IncludeCommand,   "range", kHelpInclude},
     {"key",       2,   1, PDTCM | SECRET_ARGUMENTS,   KeyCommand,       "hex_digit_string | \"ASCII_chars\" | random", kHelpKey},
-    {"zav",       1,   0, PM,                         NotBuiltCommand,  "", kHelpZav},
+    {"zav",       1,   0, PM,                         ZavCommand,       "", kHelpZav},
     {"load",      1,   1, PDTCM,                      LoadCommand,      "file_name", kHelpLoad},
     {"lock",      3,   0, PDTCML,                     LockCommand,      "", kHelpLock},
     {"logoff",    4,   0, CM | NOT_LOGGED,            LogoffCommand,    "", kHelpLogoff},
@@ -225,10 +229,10 @@ constexpr std::array<CommandEntry, 53> kCommandTable = {{
     {"reload",    3,   1, PCM,                        ReloadCommand,    "reload_value", kHelpReload},
     {"remark",    3, -33, CM,                         RemarkCommand,    "everything after 'rem' will be ignored", kHelpRemark},
     {"run",       2,   0, PDCM,                       RunCommand,       "", kHelpRun},
-    {"send",      2,   1, PM,                         NotBuiltCommand,  "file_name", kHelpSend},
+    {"send",      2,   1, PM,                         SendCommand,      "file_name", kHelpSend},
     {"speed",     2,   1, PCM,                        SpeedCommand,     "baud_rate", kHelpSpeed},
     {"status",    1,   0, PDTCM,                      StatusCommand,    "", kHelpStatus},
-    {"term",      1,   0, PC,                         NotBuiltCommand,  "", kHelpTerm},
+    {"term",      1,   0, PC,                         TermCommand,      "", kHelpTerm},
     {"time",      2,   1, PDTCM,                      TimeCommand,      "(SET | READ | ON | OFF)", kHelpTime},
     {"type",      2,   1, CM,                         TypeCommand,      "file_name", kHelpType},
     {"unasm",     1,  -4, PDTCM,                      UnasmCommand,     kRangeSyntax, kHelpUnasm},

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "context/argument_list.h"
+#include "context/capture_buffer.h"
 #include "context/command_entry.h"
 #include "context/port_settings.h"
 #include "context/receive_ring.h"
@@ -31,6 +32,7 @@
 #include "context/target_hooks.h"
 #include "context/target_info.h"
 #include "context/terminal_hooks.h"
+#include "context/terminal_state.h"
 #include "context/tick_timer.h"
 #include "platform/host.h"
 
@@ -71,6 +73,8 @@ struct Zav {
   RecordBuffer recordBuffer;  // the one record being parsed or formatted
   uint16_t editAddress = 0;   // where EDIT goes on when no address is given
   ScreenState screen;         // the text windows of terminal mode
+  CaptureBuffer capture;      // what terminal mode received while capture is on
+  TerminalState terminal;
   ZavSeams seams;
   std::unique_ptr<TargetHooks> targetHooks;      // null: no target preparation, no PES write
   std::unique_ptr<TerminalHooks> terminalHooks;  // null: no terminal mode

@@ -1,0 +1,96 @@
+#include "terminal/terminal_mode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/console.h"
+#include "terminal/received_display.h"
+#include "terminal/terminal_fixture.h"
+
+namespace zav::testing {
+namespace {
+
+class TerminalModeTest : public TerminalTest {
+ protected:
+  void Show(std::string_view bytes, DebugRange range) {
+    ShowReceived(zav, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), range);
+  }
+};
+
+// The prompt's text, like all console text in terminal mode, first takes one
+// waiting key (x here): typed-ahead keys after ESC lose their first.
+TEST_F(TerminalModeTest, TypedKeysGoOutEndSendsABreakAndZavLeaves) {
+  Receive("hello\r\n");
+  host.QueueKeys(std::string("a\x03", 2) + std::string("\0\x4F\0\x48", 4) + "\x1bxzav\r");
+  EXPECT_EQ(TermCommand(zav), 1);
+  EXPECT_EQ(zav.shell.terminalMode, 0);
+  EXPECT_EQ(Port().written, "a\x03");
+  int breaks = 0;
+  for (const std::string& event : Port().events) breaks += event.rfind("break on", 0) == 0;
+  EXPECT_EQ(breaks, 1);
+  EXPECT_EQ(Line(1), "              -- Dumb Terminal - Press ESC for commands --");
+  EXPECT_EQ(Line(3), "hello");
+  EXPECT_EQ(Line(4), " <BREAK>");
+  EXPECT_EQ(Line(5), "dt> zav");
+  EXPECT_EQ(host.Video().At(5, 0).attribute, 0x0B);
+  EXPECT_EQ(host.Video().At(3, 0).attribute, 0x0A);
+  EXPECT_EQ(host.Video().At(24, 4).character, 'C');
+  EXPECT_EQ(host.Video().At(24, 4).attribute, 0x1B);
+}
+
+TEST_F(TerminalModeTest, SecondTermReusesTheWindowAndAnEmptyPromptRunsNothing) {
+  host.QueueKeys("\x1bxzav\r");
+  TermCommand(zav);
+  host.QueueKeys("\x1bx\r\x1bxzav\r");
+  EXPECT_EQ(TermCommand(zav), 1);
+  EXPECT_EQ(zav.terminal.terminalWindow, 1);
+  EXPECT_EQ(zav.screen.windows[2].state, 0);
+  EXPECT_EQ(Line(4), "dt>");
+  EXPECT_EQ(Line(7), "dt> zav");
+}
+
+TEST_F(TerminalModeTest, DebugShowsControlBytesInHexAndBackOff) {
+  OpenTerminalWindow();
+  Run(DebugCommand, "debug");
+  Show("A\r\nB\x7F", DebugRange::kControlAndDelete);
+  Show("C\r\x7F", DebugRange::kControlOnly);
+  Run(DebugCommand, "debug");
+  Show("D\r\nE\x7F", DebugRange::kControlAndDelete);
+  EXPECT_EQ(Line(1), "   <DEBUG ON>");
+  EXPECT_EQ(Line(2), "A<0D><0A>B<7F>C<0D>");
+  EXPECT_EQ(Line(3), "   <DEBUG OFF>");
+  EXPECT_EQ(Line(4), "D");
+  EXPECT_EQ(Line(5), "E");
+}
+
+TEST_F(TerminalModeTest, ConsoleTextGoesToTheWindowAndCtrlCToTheTarget) {
+  OpenTerminalWindow();
+  Receive("dropped");
+  host.QueueKeys("\x03");
+  ConsoleWrite(zav, "%s not a format");
+  EXPECT_EQ(Line(0), "%s not a format");
+  EXPECT_EQ(Port().written, "\x03");
+  EXPECT_EQ(zav.ring.waiting, 0);
+}
+
+TEST_F(TerminalModeTest, ClsBlanksTheWindowButKeepsTheStatusLine) {
+  OpenTerminalWindow();
+  zav.terminalHooks->DrawStatusLine(zav);
+  ConsoleWrite(zav, "text");
+  EXPECT_EQ(Run(ClsCommand, "cls"), 1);
+  EXPECT_EQ(Line(0), "");
+  EXPECT_EQ(Line(24).substr(0, 9), "    Com:1");
+  EXPECT_EQ(zav.screen.cursorRow, 1);
+  EXPECT_EQ(zav.screen.cursorColumn, 1);
+}
+
+TEST_F(TerminalModeTest, TooSmallATerminalRefusesAndStaysInCommandMode) {
+  host.SetTerminalSize({24, 80});
+  EXPECT_EQ(TermCommand(zav), 0);
+  EXPECT_EQ(zav.shell.terminalMode, 0);
+  EXPECT_NE(host.TakeOutput(), "");
+}
+
+}  // namespace
+}  // namespace zav::testing
