@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -30,6 +31,10 @@ struct SerialPort {
   uint16_t responseTimeoutTicks = 12;
   std::string devicePath;                // what the port map named ("sim:...", "/dev/ttyUSB0")
   std::unique_ptr<SerialDevice> device;  // the open device
+  // When the characters queued so far will have crossed the line, in host
+  // time (NowMicros), and the divisor they leave at; kept by the driver.
+  std::atomic<uint64_t> wireClearMicros{0};
+  std::atomic<uint16_t> wireDivisor{12};
   // Devices of ports given back when COM selected another one, by port
   // number. They stay open until the program ends: this host raises DTR
   // whenever a tty is opened, so opening again would pulse a dropped DTR

@@ -16,15 +16,20 @@ static_assert(std::atomic<int>::is_always_lock_free, "the fd is read in a signal
 // The only state a signal handler can reach: the flag and where to write.
 std::atomic<bool> breakRequested{false};
 std::atomic<int> breakWakeFd{-1};
+std::atomic<int> breakPendingFd{-1};
+
+void WriteOneByte(int fd) {
+  if (fd < 0) return;
+  const char byte = 1;
+  [[maybe_unused]] ssize_t ignored = ::write(fd, &byte, 1);
+}
 
 void OnInterrupt(int) {
   int savedErrno = errno;
+  // The flag before the bytes: whoever wakes up finds it set.
   breakRequested.store(true);
-  int fd = breakWakeFd.load();
-  if (fd >= 0) {
-    const char byte = 1;
-    [[maybe_unused]] ssize_t ignored = ::write(fd, &byte, 1);
-  }
+  WriteOneByte(breakWakeFd.load());
+  WriteOneByte(breakPendingFd.load());
   errno = savedErrno;
 }
 
@@ -36,6 +41,7 @@ struct BreakSignal::Previous {
 
 BreakSignal::BreakSignal(int wakeFd) : previous_(std::make_unique<Previous>()) {
   breakWakeFd.store(wakeFd);
+  breakPendingFd.store(pending_.WriteFd());
   breakRequested.store(false);
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
@@ -47,10 +53,22 @@ BreakSignal::BreakSignal(int wakeFd) : previous_(std::make_unique<Previous>()) {
 BreakSignal::~BreakSignal() {
   ::sigaction(SIGINT, &previous_->action, nullptr);
   breakWakeFd.store(-1);
+  breakPendingFd.store(-1);
 }
 
 bool BreakSignal::Take() {
+  if (!breakRequested.load()) return false;
+  // Emptied before the flag is taken: a break that comes after leaves its
+  // byte, and a stale byte is what PendingAfterWake is for.
+  pending_.Drain();
   return breakRequested.exchange(false);
+}
+
+bool BreakSignal::PendingAfterWake() {
+  // Emptied before the flag is read: a break that comes in between leaves a
+  // new byte, so the next poll sees it.
+  pending_.Drain();
+  return breakRequested.load();
 }
 
 }  // namespace zav

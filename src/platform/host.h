@@ -115,6 +115,9 @@ class Host {
   virtual void Idle(uint16_t ticks) = 0;
   // Idle until the next tick boundary at the latest.
   void Idle() { Idle(1); }
+  // As Idle, with the deadline in host time (NowMicros): for a wait that
+  // ends between two ticks.
+  virtual void IdleUntilMicros(uint64_t micros) = 0;
   // Thread-safe: makes a blocked or the next `Idle` return at once.
   virtual void Wake() = 0;
   // Throws CtrlBreak when ctrl-break is pending (and clears it).

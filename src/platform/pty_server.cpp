@@ -115,10 +115,10 @@ int PtyServer::TryWriteByte(uint8_t byte, std::string& error) {
   }
 }
 
-void PtyServer::Wait(uint64_t deadlineMicros, bool wantRoom) {
+void PtyServer::Wait(uint64_t deadlineMicros, bool wantRoom, bool wantInput) {
   if (StopRequested()) return;
   struct pollfd fds[2] = {
-      {masterFd_, static_cast<short>(POLLIN | (wantRoom ? POLLOUT : 0)), 0},
+      {masterFd_, static_cast<short>((wantInput ? POLLIN : 0) | (wantRoom ? POLLOUT : 0)), 0},
       {wake_.ReadFd(), POLLIN, 0},
   };
   int ready = ::poll(fds, 2, PollTimeoutMillis(deadlineMicros));

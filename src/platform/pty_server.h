@@ -48,9 +48,10 @@ class PtyServer {
   // buffer is full, -1 on failure (`error` set).
   int TryWriteByte(uint8_t byte, std::string& error);
 
-  // Blocks until the master has input (or room, with `wantRoom`), a stop is
-  // requested, or monotonic time `deadlineMicros` (UINT64_MAX: none) passes.
-  void Wait(uint64_t deadlineMicros, bool wantRoom);
+  // Blocks until the master has input (unless `wantInput` is false), room
+  // (with `wantRoom`), a stop is requested, or monotonic time
+  // `deadlineMicros` (UINT64_MAX: none) passes.
+  void Wait(uint64_t deadlineMicros, bool wantRoom, bool wantInput = true);
 
   // SIGINT and SIGTERM request a stop of this server (one per process).
   void StopOnSignals();

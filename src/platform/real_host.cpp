@@ -118,8 +118,15 @@ void RealHost::RunDevices() {
 }
 
 void RealHost::Idle(uint16_t ticks) {
+  IdleTo(NowMicros() + MicrosToTicksAhead(LocalMicrosOfDay(), ticks));
+}
+
+void RealHost::IdleUntilMicros(uint64_t micros) {
+  IdleTo(micros);
+}
+
+void RealHost::IdleTo(uint64_t deadline) {
   CheckBreak();
-  uint64_t deadline = NowMicros() + MicrosToTicksAhead(LocalMicrosOfDay(), ticks);
   deadline = std::min(deadline, NextDeviceEvent());
   bool watchKeys = terminal_.IsTerminal() && !keyboard_.Ended();
   if (watchKeys) deadline = std::min(deadline, keyboard_.FlushDeadline());
@@ -312,7 +319,7 @@ void RealHost::ClearScreen() {
 
 std::unique_ptr<SerialDevice> RealHost::OpenSerialDevice(const std::string& path,
                                                          std::string& error) {
-  if (!IsNetPortName(path)) return OpenTtySerialDevice(path, error);
+  if (!IsNetPortName(path)) return OpenTtySerialDevice(path, error, &breakSignal_);
   // Connecting may take seconds: ctrl-break ends the attempt.
   NetCancel cancel{wake_.ReadFd(), [this] {
                      wake_.Drain();

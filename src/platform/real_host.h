@@ -75,6 +75,7 @@ class RealHost final : public Host {
   uint64_t NowMicros() override;
   using Host::Idle;
   void Idle(uint16_t ticks) override;
+  void IdleUntilMicros(uint64_t micros) override;
   void Wake() override { wake_.Signal(); }
   void CheckBreak() override;
   void AddTimedDevice(TimedDevice* device) override;
@@ -117,6 +118,8 @@ class RealHost final : public Host {
   // One poll: until `inputFd` (-1: none) is readable, a wake-up, a signal or
   // `deadlineMicros` (monotonic). Drains the wake pipe; runs no devices.
   WaitResult WaitOnce(int inputFd, uint64_t deadlineMicros);
+  // Idle until `deadline` (monotonic) at the latest.
+  void IdleTo(uint64_t deadline);
   uint64_t NextDeviceEvent() const;
   void RunDevices();
   // Blocks until standard input (not a terminal) has a byte or its end.

@@ -4,8 +4,9 @@
 // bits; the speed is 115200 / divisor. Received bytes are handed, one at a
 // time and in order, to a sink: the driver's receive-interrupt logic. A real
 // device calls the sink from a reader thread of its own; a simulated device
-// calls it from `Host::Idle` on the main thread. Either way the device calls
-// `Host::Wake()` after handing over bytes, so that a waiting loop notices.
+// calls it from `Host::Idle` on the main thread. The sink, having stored a
+// byte, calls `Host::Wake()` so that a waiting loop notices; devices never
+// wake the host for received bytes.
 //
 // Back-pressure. The sink returns false when it cannot take the byte (the
 // receive ring is full). The device then keeps that byte, takes no more from
@@ -63,10 +64,19 @@ class SerialDevice {
   virtual bool SetBreak(bool on) = 0;
 
   // Queues bytes for sending; may return before they have left. Safe to call
-  // from the sink (for XOFF) while the main thread also writes.
+  // from the sink (for XOFF) while the main thread also writes. While the
+  // device takes no bytes the call waits, with a deadline: a device that
+  // stops taking bytes fails (see Failure()). A pending ctrl-break ends the
+  // wait too; the call then returns false without a failure, and the caller
+  // raises the break.
   virtual bool Write(const uint8_t* data, size_t count) = 0;
-  // Blocks until every queued byte has left the host.
+  // Blocks until every queued byte has left the host, as far as the device
+  // can tell (a pty or a network link tells early: the driver adds the wire
+  // time). Ends as Write does on a stall or a ctrl-break.
   virtual bool Drain() = 0;
+  // Drops the bytes queued that have not left yet; false when the device
+  // cannot recall them (they will still cross the line).
+  virtual bool DiscardOutput() { return false; }
 
   // Empty while the device works; else why it failed (unplugged, I/O error).
   virtual std::string Failure() const = 0;

@@ -6,14 +6,20 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
+#include "platform/device_wait.h"
+#include "platform/local_clock.h"
+#include "platform/saved_tty_settings.h"
 #include "platform/tty_linux.h"
+#include "platform/wake_pipe.h"
 
 namespace zav {
 
@@ -54,11 +60,13 @@ bool IsDeviceGone(int error) {
   return error == EIO || error == ENXIO || error == ENODEV;
 }
 
+// Raw, 8N2, no translation and no flow control of the terminal driver.
+// HUPCL stays as found: whether closing lowers DTR is the user's setting.
 void ConfigureRaw(termios& settings) {
   cfmakeraw(&settings);
   settings.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK | ISTRIP);
   settings.c_iflag |= IGNBRK;
-  settings.c_cflag &= ~(CSIZE | PARENB | HUPCL | CRTSCTS);
+  settings.c_cflag &= ~(CSIZE | PARENB | CRTSCTS);
   settings.c_cflag |= CS8 | CSTOPB | CREAD | CLOCAL;
   settings.c_cc[VMIN] = 0;
   settings.c_cc[VTIME] = 0;
@@ -66,54 +74,60 @@ void ConfigureRaw(termios& settings) {
   cfsetospeed(&settings, B9600);
 }
 
-bool MakeNonBlockingPipe(int fds[2]) {
-  if (pipe(fds) != 0) return false;
-  for (int i = 0; i < 2; ++i) {
-    fcntl(fds[i], F_SETFL, fcntl(fds[i], F_GETFL) | O_NONBLOCK);
-    fcntl(fds[i], F_SETFD, FD_CLOEXEC);
-  }
-  return true;
+// A device that takes no byte for this long has stopped: long enough for a
+// UART to send a full kernel buffer (4096 characters) at the port's speed,
+// with two seconds to spare for a slow USB adapter.
+uint64_t StallMicros(uint16_t divisor) {
+  constexpr uint64_t kSpareMicros = 2000000;
+  constexpr uint64_t kBufferCharacters = 4096;
+  return kSpareMicros + kBufferCharacters * 11 * divisor * 1000000 / kBaseRate;
 }
 
 class TtySerialDevice final : public SerialDevice {
  public:
-  TtySerialDevice(int fd, int wakeRead, int wakeWrite)
-      : fd_(fd), wakeRead_(wakeRead), wakeWrite_(wakeWrite) {}
+  TtySerialDevice(int fd, std::unique_ptr<SavedTtySettings> found, BreakSignal* breaks)
+      : fd_(fd), found_(std::move(found)), breaks_(breaks) {}
   ~TtySerialDevice() override;
 
   void StartReceiving(ReceiveSink sink) override;
   void StartReceivingRuns(ReceiveRunSink sink) override;
   void StopReceiving() override;
-  void ResumeReceiving() override { Poke(); }
+  void ResumeReceiving() override { wake_.Signal(); }
   bool SetDivisor(uint16_t divisor) override;
   bool SetModemLines(const ModemLines& lines) override;
   bool SetBreak(bool on) override;
   bool Write(const uint8_t* data, size_t count) override;
   bool Drain() override;
+  bool DiscardOutput() override { return tcflush(fd_, TCOFLUSH) == 0; }
   std::string Failure() const override;
 
  private:
   void ReaderLoop();
-  // Blocks until the wake-up pipe is poked; false when the reader is to stop.
-  bool WaitForPoke();
-  void DrainPokes();
-  void Poke();
+  // Blocks until the wake-up pipe is signalled; false when the reader is to stop.
+  bool WaitForWake();
   // Reads what has arrived into `buffer`; returns the count, 0 for nothing yet,
   // -1 when the device is gone (Failure set).
   ssize_t ReadArrived(uint8_t* buffer, size_t capacity);
-  bool WaitWritable();
+  // Waits until the device takes bytes again. False when it did not: a stall
+  // (recorded as the failure) or a pending ctrl-break (left to the caller).
+  bool WaitWritable(uint64_t deadline);
+  // Waits until the terminal driver's output queue is empty; false as above.
+  bool WaitQueueEmpty();
   bool ModemControl(unsigned long request, int bits);
-  // Records the failure (first one wins) and returns false.
+  // Record the failure (the first one wins) and return false.
   bool Fail(const char* what, int error);
+  bool FailWith(const std::string& reason);
+  bool Stalled(const char* what);
 
   const int fd_;
-  const int wakeRead_;
-  const int wakeWrite_;
+  std::unique_ptr<SavedTtySettings> found_;
+  BreakSignal* const breaks_;
+  WakePipe wake_;  // stops and resumes the reader thread
   ReceiveRunSink sink_;
   std::thread reader_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> failed_{false};
-  std::atomic<bool> pokePending_{false};
+  std::atomic<uint16_t> divisor_{12};
   mutable std::mutex failureLock_;
   std::string failure_;
   ModemLines lines_;
@@ -126,9 +140,8 @@ class TtySerialDevice final : public SerialDevice {
 
 TtySerialDevice::~TtySerialDevice() {
   StopReceiving();
+  found_.reset();
   close(fd_);
-  close(wakeRead_);
-  close(wakeWrite_);
 }
 
 void TtySerialDevice::StartReceiving(ReceiveSink sink) {
@@ -149,31 +162,16 @@ void TtySerialDevice::StartReceivingRuns(ReceiveRunSink sink) {
 void TtySerialDevice::StopReceiving() {
   if (!reader_.joinable()) return;
   stopping_ = true;
-  Poke();
+  wake_.Signal();
   reader_.join();
-  DrainPokes();
+  wake_.Drain();
 }
 
-void TtySerialDevice::Poke() {
-  // One byte in flight is enough: the reader drains the pipe before it looks.
-  if (pokePending_.exchange(true)) return;
-  const uint8_t one = 1;
-  // A full pipe already holds a wake-up: nothing is lost when this write fails.
-  [[maybe_unused]] ssize_t written = write(wakeWrite_, &one, 1);
-}
-
-void TtySerialDevice::DrainPokes() {
-  uint8_t scratch[64];
-  while (read(wakeRead_, scratch, sizeof scratch) > 0) {
-  }
-  pokePending_ = false;
-}
-
-bool TtySerialDevice::WaitForPoke() {
-  pollfd wake{wakeRead_, POLLIN, 0};
+bool TtySerialDevice::WaitForWake() {
+  pollfd wake{wake_.ReadFd(), POLLIN, 0};
   while (!stopping_) {
     if (poll(&wake, 1, -1) > 0) {
-      DrainPokes();
+      wake_.Drain();
       return !stopping_;
     }
   }
@@ -181,9 +179,9 @@ bool TtySerialDevice::WaitForPoke() {
 }
 
 ssize_t TtySerialDevice::ReadArrived(uint8_t* buffer, size_t capacity) {
-  pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_.ReadFd(), POLLIN, 0}};
   if (poll(fds, 2, -1) < 0) return 0;
-  if (fds[1].revents & POLLIN) DrainPokes();
+  if (fds[1].revents & POLLIN) wake_.Drain();
   if (fds[0].revents == 0) return 0;
   ssize_t n = read(fd_, buffer, capacity);
   if (n > 0) return n;
@@ -198,7 +196,7 @@ void TtySerialDevice::ReaderLoop() {
     if (next_ < length_) {
       size_t taken = sink_(pending_ + next_, length_ - next_);
       next_ += taken;
-      if (taken == 0 && !WaitForPoke()) return;
+      if (taken == 0 && !WaitForWake()) return;
       continue;
     }
     ssize_t n = ReadArrived(pending_, sizeof pending_);
@@ -209,13 +207,22 @@ void TtySerialDevice::ReaderLoop() {
 }
 
 bool TtySerialDevice::Fail(const char* what, int error) {
+  return FailWith(IsDeviceGone(error) ? std::string("device disconnected")
+                                      : std::string(what) + ": " + std::strerror(error));
+}
+
+bool TtySerialDevice::FailWith(const std::string& reason) {
   std::lock_guard<std::mutex> hold(failureLock_);
-  if (failure_.empty()) {
-    failure_ = IsDeviceGone(error) ? std::string("device disconnected")
-                                   : std::string(what) + ": " + std::strerror(error);
-  }
+  if (failure_.empty()) failure_ = reason;
   failed_ = true;
   return false;
+}
+
+bool TtySerialDevice::Stalled(const char* what) {
+  char reason[96];
+  std::snprintf(reason, sizeof reason, "%s timed out, the device took no bytes for %.1f s", what,
+                static_cast<double>(StallMicros(divisor_)) / 1e6);
+  return FailWith(reason);
 }
 
 std::string TtySerialDevice::Failure() const {
@@ -230,6 +237,7 @@ bool TtySerialDevice::SetDivisor(uint16_t divisor) {
   if (!FindNamedRate(divisor, code)) {
     uint32_t baud = (kBaseRate + divisor / 2) / divisor;
     int error = SetCustomBaudRate(fd_, baud);
+    if (error == 0) divisor_ = divisor;
     return error == 0 || (IsDeviceGone(error) ? Fail("set speed", error) : false);
   }
   termios settings{};
@@ -242,6 +250,7 @@ bool TtySerialDevice::SetDivisor(uint16_t divisor) {
   settings.c_cflag &= ~static_cast<tcflag_t>(CIBAUD);
 #endif
   if (tcsetattr(fd_, TCSANOW, &settings) != 0) return Fail("set speed", errno);
+  divisor_ = divisor;
   return true;
 }
 
@@ -269,27 +278,31 @@ bool TtySerialDevice::SetBreak(bool on) {
   return IsMissingFeature(errno) || Fail("break", errno);
 }
 
-bool TtySerialDevice::WaitWritable() {
-  pollfd out{fd_, POLLOUT, 0};
-  for (;;) {
-    if (failed_) return false;
-    int ready = poll(&out, 1, -1);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) return Fail("write", errno);
-    if (out.revents & (POLLHUP | POLLERR | POLLNVAL)) return Fail("write", EIO);
-    if (out.revents & POLLOUT) return true;
+bool TtySerialDevice::WaitWritable(uint64_t deadline) {
+  switch (WaitForDevice(fd_, POLLOUT, deadline, breaks_)) {
+    case DeviceWait::kReady:
+      return true;
+    case DeviceWait::kBreak:
+      return false;
+    case DeviceWait::kDeadline:
+      return Stalled("write");
+    case DeviceWait::kGone:
+      break;
   }
+  return Fail("write", EIO);
 }
 
 bool TtySerialDevice::Write(const uint8_t* data, size_t count) {
+  uint64_t deadline = MonotonicMicros() + StallMicros(divisor_);
   while (count > 0) {
     if (failed_) return false;
     ssize_t n = write(fd_, data, count);
     if (n > 0) {
       data += n;
       count -= static_cast<size_t>(n);
+      deadline = MonotonicMicros() + StallMicros(divisor_);
     } else if (n < 0 && errno == EAGAIN) {
-      if (!WaitWritable()) return false;
+      if (!WaitWritable(deadline)) return false;
     } else if (n < 0 && errno != EINTR) {
       return Fail("write", errno);
     }
@@ -297,8 +310,30 @@ bool TtySerialDevice::Write(const uint8_t* data, size_t count) {
   return !failed_;
 }
 
+bool TtySerialDevice::WaitQueueEmpty() {
+  int last = -1;
+  uint64_t deadline = 0;
+  for (;;) {
+    int queued = 0;
+    // A driver that cannot count its queue leaves the whole wait to tcdrain.
+    if (ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) return true;
+    uint64_t now = MonotonicMicros();
+    if (queued != last) deadline = now + StallMicros(divisor_);
+    last = queued;
+    // Look again when the queue should have left, or soon after.
+    uint64_t queueMicros = static_cast<uint64_t>(queued) * 11 * divisor_ * 1000000 / kBaseRate;
+    if (WaitForDevice(-1, 0, std::min(deadline, now + queueMicros + 1000), breaks_) ==
+        DeviceWait::kBreak) {
+      return false;
+    }
+    if (MonotonicMicros() >= deadline) return Stalled("drain");
+  }
+}
+
 bool TtySerialDevice::Drain() {
   if (failed_) return false;
+  if (!WaitQueueEmpty()) return false;
+  // What is left is the UART's own last character or two.
   while (tcdrain(fd_) != 0) {
     if (errno != EINTR) return Fail("drain", errno);
   }
@@ -307,7 +342,8 @@ bool TtySerialDevice::Drain() {
 
 }  // namespace
 
-std::unique_ptr<SerialDevice> OpenTtySerialDevice(const std::string& path, std::string& error) {
+std::unique_ptr<SerialDevice> OpenTtySerialDevice(const std::string& path, std::string& error,
+                                                  BreakSignal* breaks) {
   int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     error = std::strerror(errno);
@@ -319,14 +355,22 @@ std::unique_ptr<SerialDevice> OpenTtySerialDevice(const std::string& path, std::
     close(fd);
     return nullptr;
   }
+  auto found = std::make_unique<SavedTtySettings>(fd);
   ConfigureRaw(settings);
-  int wake[2];
-  if (tcsetattr(fd, TCSANOW, &settings) != 0 || !MakeNonBlockingPipe(wake)) {
-    error = std::strerror(errno);
+  if (!found->Saved() || tcsetattr(fd, TCSANOW, &settings) != 0) {
+    error = found->Saved() ? std::strerror(errno) : "too many serial devices open";
+    found.reset();
     close(fd);
     return nullptr;
   }
-  return std::make_unique<TtySerialDevice>(fd, wake[0], wake[1]);
+  try {
+    return std::make_unique<TtySerialDevice>(fd, std::move(found), breaks);
+  } catch (const std::system_error& failure) {  // no descriptor left for the wake-up pipe
+    error = std::strerror(failure.code().value());
+    found.reset();
+    close(fd);
+    return nullptr;
+  }
 }
 
 bool IsRealUartDevice(const std::string& path) {

@@ -29,8 +29,54 @@ void PushModemLines(Zav& zav) {
   zav.port.device->SetModemLines(lines);
 }
 
+constexpr uint64_t kBaseRate = 115200;
+constexpr uint64_t kBitsPerCharacter = 11;  // start, 8 data, 2 stop
+
+// The queued characters cross the line one after another from the later of
+// now and the moment the line is clear of what was queued before.
+void CountOnWire(Zav& zav, size_t count) {
+  const uint64_t micros =
+      count * kBitsPerCharacter * zav.port.wireDivisor.load() * 1000000 / kBaseRate;
+  const uint64_t now = zav.host.NowMicros();
+  uint64_t clear = zav.port.wireClearMicros.load();
+  while (!zav.port.wireClearMicros.compare_exchange_weak(clear, std::max(clear, now) + micros)) {
+  }
+}
+
+// A ctrl-break abandons what has not left yet, as on a UART fed byte by byte
+// the line falls silent at once; a device that cannot recall its bytes keeps
+// the line busy until they have crossed.
+void DiscardUnsent(Zav& zav) {
+  if (zav.port.device && zav.port.device->DiscardOutput()) {
+    zav.port.wireClearMicros = zav.host.NowMicros();
+  }
+}
+
+// Queues bytes at the device and counts them on the wire. From the receive
+// side (XOFF) nothing more: a ctrl-break is for the main flow to raise.
+bool QueueBytes(Zav& zav, const uint8_t* data, size_t count) {
+  const bool written = zav.port.device->Write(data, count);
+  CountOnWire(zav, count);
+  return written;
+}
+
+// As QueueBytes, on the main flow: a write that a ctrl-break cut short
+// raises it.
+bool QueueBytesBreakable(Zav& zav, const uint8_t* data, size_t count) {
+  const bool written = QueueBytes(zav, data, count);
+  if (!written) {
+    try {
+      zav.host.CheckBreak();
+    } catch (const CtrlBreak&) {
+      DiscardUnsent(zav);
+      throw;
+    }
+  }
+  return written;
+}
+
 void DrainOutput(Zav& zav) {
-  if (zav.port.device) zav.port.device->Drain();
+  WaitUntilSent(zav);
 }
 
 // The line's break condition for as long as this lives: a ctrl-break that
@@ -80,6 +126,23 @@ void ReleaseHeldDevice(Zav& zav) {
 
 }  // namespace
 
+bool WaitUntilSent(Zav& zav) {
+  SerialDevice* device = zav.port.device.get();
+  if (!device) return false;
+  try {
+    const bool drained = device->Drain();
+    zav.host.CheckBreak();
+    // A failed device sends nothing more; the caller's wait then times out.
+    if (!drained && !device->Failure().empty()) return false;
+    const uint64_t clear = zav.port.wireClearMicros.load();
+    while (zav.host.NowMicros() < clear) zav.host.IdleUntilMicros(clear);
+    return drained;
+  } catch (const CtrlBreak&) {
+    DiscardUnsent(zav);
+    throw;
+  }
+}
+
 bool PortIsOpen(const Zav& zav) {
   return zav.port.number != 0;
 }
@@ -89,9 +152,11 @@ void PortOpen(Zav& zav, uint16_t number, std::unique_ptr<SerialDevice> device) {
   PortClose(zav);
   zav.port.number = number;
   zav.port.device = std::move(device);
+  zav.port.wireClearMicros = 0;
+  // The one place that wakes a waiting Idle for received bytes.
   zav.port.device->StartReceivingRuns([&zav](const uint8_t* bytes, size_t count) {
     size_t stored = ReceiveInterruptRun(zav, bytes, count);
-    zav.host.Wake();
+    if (stored > 0) zav.host.Wake();
     return stored;
   });
   // A UART keeps its DTR level while no one drives it; starting from the
@@ -121,7 +186,9 @@ std::unique_ptr<SerialDevice> PortCloseKeepingDevice(Zav& zav) {
   // A byte held for a full ring stays with the device: offered again if the
   // device is opened again, dropped with it otherwise.
   zav.ring.deviceHeld = false;
-  DrainOutput(zav);
+  // The device's own drain only: what a pty or a network link took has left
+  // this program, and closing need not wait for it to cross the line.
+  zav.port.device->Drain();
   zav.port.mcr &= MCR_DTR;
   PushModemLines(zav);
   zav.port.number = 0;
@@ -141,7 +208,7 @@ size_t ReceiveInterruptRun(Zav& zav, const uint8_t* bytes, size_t count) {
   size_t stored = StoreReceivedRun(zav.ring, bytes, count, sendXoff);
   if (sendXoff && zav.port.device) {
     const uint8_t xoff = XOFF;
-    zav.port.device->Write(&xoff, 1);
+    QueueBytes(zav, &xoff, 1);
   }
   return stored;
 }
@@ -194,14 +261,14 @@ void RingReset(Zav& zav) {
 
 bool PortWriteByte(Zav& zav, uint8_t byte) {
   if (!zav.port.device) return false;
-  return zav.port.device->Write(&byte, 1);
+  return QueueBytesBreakable(zav, &byte, 1);
 }
 
 bool SendLine(Zav& zav, const char* text) {
   if (!zav.port.device) return false;
   std::string line(text);
   line.push_back('\r');
-  return zav.port.device->Write(reinterpret_cast<const uint8_t*>(line.data()), line.size());
+  return QueueBytesBreakable(zav, reinterpret_cast<const uint8_t*>(line.data()), line.size());
 }
 
 int16_t SendInterrupt(Zav& zav) {
@@ -229,7 +296,9 @@ bool ApplyDivisor(Zav& zav) {
       static_cast<int16_t>(divisor) >= static_cast<int16_t>(kMinimumTimeoutTicks)
           ? divisor
           : kMinimumTimeoutTicks;
-  return zav.port.device && zav.port.device->SetDivisor(divisor);
+  if (!zav.port.device || divisor == 0 || !zav.port.device->SetDivisor(divisor)) return false;
+  zav.port.wireDivisor = divisor;
+  return true;
 }
 
 void SetDtr(Zav& zav) {

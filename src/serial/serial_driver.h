@@ -14,6 +14,15 @@
 // ring.interruptLock, the counterpart of holding the receive interrupt off, so
 // the receive side never sees a half-reset ring.
 //
+// Sent bytes cross the line at 11 bits a character at the port's speed. The
+// driver counts every character it queues into port.wireClearMicros, the host
+// time at which the line will be clear of them, so that a wait for an answer
+// starts when the request has crossed the line, not when the device says it
+// has taken it: a pty, a USB adapter's FIFO and a network link all report
+// "drained" early. This covers every kind of device, since all sending goes
+// through here. A ctrl-break raised while sending discards what the device
+// can still recall.
+//
 // The modem-control outputs live in port.mcr as the UART's bits (01h DTR,
 // 02h RTS, 04h OUT1, 08h OUT2) and are pushed to the device whenever they
 // change. Sending queues bytes at the device; TimerStart (every reply wait),
@@ -39,7 +48,8 @@ inline constexpr uint8_t MCR_OUT2 = 0x08;
 // OUT1. Does not empty the ring; bytes the device received before are handed
 // over too.
 void PortOpen(Zav& zav, uint16_t number, std::unique_ptr<SerialDevice> device);
-// Gives the open port back: pending output leaves, DTR keeps its level, RTS,
+// Gives the open port back: pending output leaves the host (the device's own
+// drain, not the wire time), DTR keeps its level, RTS,
 // OUT1 and OUT2 go off, the device is closed. PortSettings are not changed.
 // Does nothing when no port is open.
 void PortClose(Zav& zav);
@@ -70,8 +80,13 @@ size_t RingReadMany(Zav& zav, uint8_t* out, size_t capacity);
 // held a byte go on.
 void RingReset(Zav& zav);
 
+// Lets everything queued leave: the device's own drain, then until the line
+// is clear of it (see above). False when there is no port or the device
+// failed. Throws CtrlBreak; the rest of the output is then discarded.
+bool WaitUntilSent(Zav& zav);
+
 // Queues one byte for sending. False when no port is open or the device
-// failed (see its Failure()).
+// failed (see its Failure()). Throws CtrlBreak when one cut the write short.
 bool PortWriteByte(Zav& zav, uint8_t byte);
 // Queues each character of `text`, then CR, in one write. False as above.
 bool SendLine(Zav& zav, const char* text);

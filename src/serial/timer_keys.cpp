@@ -1,6 +1,7 @@
 #include "serial/timer_keys.h"
 
 #include "context/control_codes.h"
+#include "serial/serial_driver.h"
 
 namespace zav {
 
@@ -15,9 +16,9 @@ int16_t TakeKeyIfFirst(Zav& zav, uint8_t key) {
 }  // namespace
 
 void TimerStart(Zav& zav) {
-  // A drain failure means the device is gone; the wait that follows then
+  // A device failure means nothing more is sent; the wait that follows then
   // simply times out, and the caller reports that.
-  if (zav.port.device) zav.port.device->Drain();
+  if (zav.port.device) WaitUntilSent(zav);
   zav.timer.start = zav.host.Ticks();
 }
 

@@ -7,10 +7,10 @@
 // on every pass that found the time not yet up, so they block instead of
 // spinning, and wake at their deadline rather than at every tick.
 //
-// TimerStart first lets everything already sent on the open port leave the
-// host, so that a reply time-out (and every tick wait) is counted from the
-// moment the request is on the wire, while a long send is not slowed by a
-// wait after every byte.
+// TimerStart first lets everything already sent on the open port cross the
+// line (WaitUntilSent), so that a reply time-out (and every tick wait) is
+// counted from the moment the request has left the wire, while a long send is
+// not slowed by a wait after every byte.
 //
 // The keyboard routines look at the host's key queue: PC key codes, extended
 // keys as 0 followed by the scan code.
@@ -26,7 +26,8 @@ namespace zav {
 // elapsed count that sees it go back adds this (one less than a day's ticks).
 inline constexpr uint32_t kMidnightCorrection = 0x1800AF;
 
-// Lets the open port's pending output leave, then remembers the tick count.
+// Lets the open port's pending output cross the line, then remembers the
+// tick count. Throws CtrlBreak.
 void TimerStart(Zav& zav);
 // Ticks since TimerStart, 16 bits; a count that went back (midnight) has
 // 1800AFh added first.

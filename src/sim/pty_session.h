@@ -1,8 +1,9 @@
 // Serving a simulated part on a pseudo-terminal (the zav-sim program).
 //
 // Principles of operation. The loop runs the line in real time: it reads what
-// the terminal program wrote to the slave and hands it to the line stamped
-// with the time it was read, runs the line up to now, writes every byte that
+// the terminal program wrote to the slave, no further ahead of the line than
+// a UART's sender would be (50 ms), and hands it to the line stamped with the
+// time it was read, runs the line up to now, writes every byte that
 // reached the host end to the master, and then sleeps in poll until the next
 // event of the line, new input, or (while the slave's buffer is full) room
 // to write. The line's speed follows the speed the terminal program set on

@@ -40,7 +40,8 @@ struct SimOptions {
   bool locked = false;          // the lock bit is set at power-up
   std::string stateFile;        // memory, registers, lock and key kept here
   uint64_t seed = 1;            // seed of the line faults
-  // A CR on an empty command line restarts the dialogue as break + CR does.
+  // A CR on an empty command line, or on an empty record line of a load,
+  // restarts the dialogue as break + CR does.
   // Set by zav-sim, whose pseudo-terminal cannot carry a break; no option word.
   bool bareCrRestarts = false;
 };

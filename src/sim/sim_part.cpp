@@ -80,6 +80,11 @@ void SimPart::HandleCommandByte(uint8_t byte, uint64_t nowMicros) {
 }
 
 void SimPart::HandleLoadByte(uint8_t byte, uint64_t nowMicros) {
+  // Where no break can be seen, a bare CR stands for one here too: it ends a
+  // load that was abandoned halfway.
+  if (byte == '\r' && line_.empty() && !lineOverflow_ && options_.bareCrRestarts) {
+    return SignOn(nowMicros);
+  }
   if (byte == '\r') {
     std::string line;
     line.swap(line_);

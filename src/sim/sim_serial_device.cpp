@@ -34,7 +34,6 @@ void SimSerialDevice::StartReceiving(ReceiveSink sink) {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   sink_ = std::make_shared<ReceiveSink>(std::move(sink));
   line_.ResumeDelivery();
-  host_.Wake();
 }
 
 void SimSerialDevice::StopReceiving() {
@@ -45,7 +44,6 @@ void SimSerialDevice::StopReceiving() {
 void SimSerialDevice::ResumeReceiving() {
   std::lock_guard<std::recursive_mutex> lock(mutex_);
   line_.ResumeDelivery();
-  host_.Wake();
 }
 
 bool SimSerialDevice::SetDivisor(uint16_t divisor) {
@@ -101,20 +99,16 @@ void SimSerialDevice::RunUntil(uint64_t micros) {
   if (running_) return;
   running_ = true;
   std::shared_ptr<ReceiveSink> sink = sink_;
-  bool delivered = false;
   SimLine::Receiver receiver;
   if (sink) {
     receiver = [&](uint8_t byte) {
       if (sink_ != sink) return false;  // stopped (or replaced) from inside the sink
-      bool taken = (*sink)(byte);
-      delivered = delivered || taken;
-      return taken;
+      return (*sink)(byte);
     };
   }
   line_.RunUntil(micros, receiver);
   running_ = false;
   KeepState();
-  if (delivered) host_.Wake();
 }
 
 void SimSerialDevice::KeepState() {

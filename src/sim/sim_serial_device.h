@@ -6,7 +6,7 @@
 // real time. Written bytes are stamped with the host time and travel at the
 // line's rate; `Drain` idles the host until they have reached the part.
 // Received bytes are handed to the sink at their arrival time from inside
-// `RunUntil`, followed by `Host::Wake()`. The sink may write (XOFF) while it
+// `RunUntil` (the sink wakes the host). The sink may write (XOFF) while it
 // is being called; a recursive lock makes every call safe from any thread.
 //
 // The modem lines other than DTR, and the divisor's effect on anything but

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "serial/recording_device.h"
 #include "serial/timer_keys.h"
@@ -268,6 +271,39 @@ TEST_F(DriverTest, SendingQueuesAndTheNextWaitDrainsFirst) {
   EXPECT_TRUE(device.events.empty()) << "no drain per byte";
   TimerStart(zav);
   EXPECT_EQ(device.events, std::vector<std::string>{"drain"});
+}
+
+struct WireCase {
+  uint16_t divisor;
+  std::vector<std::pair<size_t, uint64_t>> sends;  // characters, then micros that pass
+  uint64_t wait;                                   // how long TimerStart then waits
+};
+
+TEST_F(DriverTest, AReplyWaitStartsWhenTheQueuedCharactersHaveCrossedTheLine) {
+  // 11 bits a character: 1145.8 us at 9600 baud, 95.5 us at 115200.
+  const WireCase cases[] = {
+      {12, {{96, 0}}, 110000},
+      {1, {{96, 0}}, 9166},
+      {12, {{96, 50000}}, 60000},             // counted from when they were queued
+      {12, {{48, 0}, {48, 0}}, 110000},       // back to back: one after the other
+      {12, {{48, 20000}, {48, 0}}, 90000},    // the second waits for the first
+      {12, {{96, 200000}, {96, 0}}, 110000},  // a clear line starts again from now
+      {12, {{96, 200000}}, 0},                // all crossed already
+  };
+  for (const WireCase& c : cases) {
+    Open(1);
+    zav.portSettings[1].divisor = c.divisor;
+    ApplyDivisor(zav);
+    for (const auto& [characters, pause] : c.sends) {
+      SendLine(zav, std::string(characters - 1, 'a').c_str());
+      host.AdvanceMicros(pause);
+    }
+    const uint64_t before = host.NowMicros();
+    TimerStart(zav);
+    EXPECT_NEAR(static_cast<double>(host.NowMicros() - before), static_cast<double>(c.wait), 1)
+        << c.divisor << " " << c.sends.size();
+    EXPECT_EQ(zav.timer.start, host.Ticks()) << "the time-out counts from there";
+  }
 }
 
 TEST_F(DriverTest, ASpeedChangeLetsPendingOutputLeaveFirst) {

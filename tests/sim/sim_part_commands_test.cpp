@@ -46,6 +46,12 @@ TEST(SimSignOn, EmptyLineIsAPromptUnlessBareCrRestarts) {
   EXPECT_EQ(pty.Exchange(""), "\r\nQZ8301FP LOADER VER 2.2\r\n>");
   // A second CR right behind a command line is an empty line, not a wake-up.
   EXPECT_EQ(pty.Exchange("W MCON 24\r"), "W MCON 24\r\n>\r\n>");
+  // A load abandoned halfway (the rest of a record flushed) ends there too.
+  pty.Send("L\r:1000000001\r");
+  pty.Run(100000);
+  EXPECT_EQ(pty.Exchange(""), "\r\nQZ8301FP LOADER VER 2.2\r\n>");
+  EXPECT_EQ(pty.Exchange("R"),
+            "R\r\nMCON:24 RPCTL:01 MSL:01 CRC:21 CALIB:80 RAR:00 RCR:00 RTR:00\r\n>");
 }
 
 TEST(SimRegisters, ReportNamesEveryRegisterOrMconAloneOnModel0) {

@@ -63,24 +63,32 @@ void FakeHost::AdvanceMicros(uint64_t micros) {
   while (now_ < target) {
     uint64_t next = target;
     for (TimedDevice* device : devices_) next = std::min(next, device->NextEventMicros());
-    now_ = std::max(now_, next);
+    now_ = std::max(now_.load(), next);
     RunDevicesUntil(now_);
   }
 }
 
 void FakeHost::Idle(uint16_t ticks) {
+  IdleTo(TickBoundaryAhead(ticks));
+}
+
+void FakeHost::IdleUntilMicros(uint64_t micros) {
+  IdleTo(std::max<uint64_t>(now_, micros));
+}
+
+void FakeHost::IdleTo(uint64_t deadline) {
   ++idleCalls_;
   CheckBreak();
   if (woken_) {
     woken_ = false;
     return;
   }
-  uint64_t next = TickBoundaryAhead(ticks);
+  uint64_t next = deadline;
   for (TimedDevice* device : devices_) next = std::min(next, device->NextEventMicros());
   if (!keys_.empty() && keys_.front().atMicros > now_)
     next = std::min(next, keys_.front().atMicros);
   if (breakAt_ > now_) next = std::min(next, breakAt_);
-  now_ = std::max(now_, next);
+  now_ = std::max(now_.load(), next);
   RunDevicesUntil(now_);
   woken_ = false;
   CheckBreak();

@@ -63,9 +63,10 @@ class FakeHost : public Host {
 
   // --- Host ---
   uint32_t Ticks() override;
-  uint64_t NowMicros() override { return now_; }
+  uint64_t NowMicros() override { return now_; }  // thread-safe
   using Host::Idle;
   void Idle(uint16_t ticks) override;
+  void IdleUntilMicros(uint64_t micros) override;
   void Wake() override { woken_ = true; }  // thread-safe
   void CheckBreak() override;
   void AddTimedDevice(TimedDevice* device) override;
@@ -101,9 +102,11 @@ class FakeHost : public Host {
   };
   // When the tick count will have moved on `ticks` times from now.
   uint64_t TickBoundaryAhead(uint16_t ticks) const;
+  // Idle up to virtual time `deadline` at the latest.
+  void IdleTo(uint64_t deadline);
   void RunDevicesUntil(uint64_t micros);
 
-  uint64_t now_;
+  std::atomic<uint64_t> now_;  // read by device reader threads too
   uint64_t idleCalls_ = 0;
   std::atomic<bool> woken_{false};
   bool breakPending_ = false;
