@@ -74,13 +74,15 @@ bool SimSerialDevice::Write(const uint8_t* data, size_t count) {
 
 bool SimSerialDevice::Drain() {
   for (;;) {
+    uint64_t done = 0;
     {
       std::lock_guard<std::recursive_mutex> lock(mutex_);
       // From inside the sink the line cannot be run further; the bytes are
       // on their way in order, which is all a caller there can rely on.
-      if (running_ || line_.SendDoneMicros() <= host_.NowMicros()) return true;
+      done = line_.SendDoneMicros();
+      if (running_ || done <= host_.NowMicros()) return true;
     }
-    host_.Idle();
+    host_.IdleUntilMicros(done);
   }
 }
 
