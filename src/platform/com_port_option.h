@@ -48,7 +48,9 @@ inline constexpr uint8_t kControlRtsOff = 12;
 // Values of the line format commands.
 inline constexpr uint8_t kParityNone = 1;
 inline constexpr uint8_t kStopBitsTwo = 2;
-// Value of kPurgeData: the server's receive and transmit buffers.
+// Values of kPurgeData: the server's buffer of bytes toward the line
+// (transmit), and both that and its buffer of bytes from the line.
+inline constexpr uint8_t kPurgeServerTransmit = 2;
 inline constexpr uint8_t kPurgeBoth = 3;
 
 // The payload of a request: the command byte, then the value (four bytes,

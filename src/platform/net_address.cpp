@@ -10,7 +10,14 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "platform/wake_pipe.h"
 
 namespace zav {
 
@@ -80,6 +87,86 @@ int AwaitConnect(int fd, const NetCancel& cancel, Clock::time_point deadline) {
   }
 }
 
+std::string SecondsText(int millis) {
+  char text[32];
+  if (millis % 1000 == 0) {
+    std::snprintf(text, sizeof text, "%d seconds", millis / 1000);
+  } else {
+    std::snprintf(text, sizeof text, "%.1f seconds", millis / 1000.0);
+  }
+  return text;
+}
+
+// A lookup running on its own thread, shared by that thread and the waiter.
+// Whichever of the two comes last frees what was found.
+struct PendingLookup {
+  std::mutex lock;
+  bool done = false;
+  bool abandoned = false;
+  int status = 0;
+  addrinfo* found = nullptr;
+  WakePipe finished;
+};
+
+enum class LookupEnd { kDone, kTimedOut, kCancelled, kNoThread };
+
+void RunLookup(const std::shared_ptr<PendingLookup>& pending, const std::string& host,
+               const std::string& port, const addrinfo& hints, const NameLookup& lookup) {
+  addrinfo* found = nullptr;
+  int status = lookup ? lookup(host.c_str(), port.c_str(), &hints, &found)
+                      : ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found);
+  std::lock_guard<std::mutex> hold(pending->lock);
+  if (pending->abandoned) {
+    if (found) ::freeaddrinfo(found);
+    return;
+  }
+  pending->status = status;
+  pending->found = found;
+  pending->done = true;
+  pending->finished.Signal();
+}
+
+// Waits for the lookup's thread until `deadline` or the user gives up; on
+// kDone `status` and `found` hold its result.
+LookupEnd AwaitLookup(PendingLookup& pending, const NetCancel& cancel, Clock::time_point deadline,
+                      int& status, addrinfo*& found) {
+  for (;;) {
+    pollfd fds[2] = {{pending.finished.ReadFd(), POLLIN, 0}, {cancel.fd, POLLIN, 0}};
+    int ready = ::poll(fds, cancel.fd >= 0 ? 2 : 1, MillisLeft(deadline));
+    std::lock_guard<std::mutex> hold(pending.lock);
+    if (pending.done) {
+      status = pending.status;
+      found = pending.found;
+      return LookupEnd::kDone;
+    }
+    bool gaveUp = ready > 0 && cancel.fd >= 0 && (fds[1].revents & POLLIN) && cancel.requested();
+    if (gaveUp || (ready == 0 && MillisLeft(deadline) == 0)) {
+      pending.abandoned = true;
+      return gaveUp ? LookupEnd::kCancelled : LookupEnd::kTimedOut;
+    }
+  }
+}
+
+LookupEnd LookUpWithin(const NetPortAddress& address, const NameLookup& lookup,
+                       const NetCancel& cancel, Clock::time_point deadline, int& status,
+                       addrinfo*& found) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
+  // Numbers need no name server, and so no thread.
+  status = ::getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found);
+  if (status == 0) return LookupEnd::kDone;
+  hints.ai_flags = 0;
+  try {
+    auto pending = std::make_shared<PendingLookup>();
+    std::thread(RunLookup, pending, address.host, address.port, hints, lookup).detach();
+    return AwaitLookup(*pending, cancel, deadline, status, found);
+  } catch (const std::system_error&) {
+    return LookupEnd::kNoThread;
+  }
+}
+
 // One attempt at one resolved address: the socket, or -1 with `error` set.
 int TryAddress(const addrinfo& candidate, const NetCancel& cancel, Clock::time_point deadline,
                int& error) {
@@ -127,17 +214,28 @@ bool NetCancel::Check() const {
 }
 
 ConnectOutcome ConnectWithTimeout(const NetPortAddress& address, int timeoutMillis,
-                                  const NetCancel& cancel, int& socketFd, std::string& error) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
+                                  const NetCancel& cancel, int& socketFd, std::string& error,
+                                  const NameLookup& lookup) {
+  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMillis);
   addrinfo* found = nullptr;
-  int status = ::getaddrinfo(address.host.c_str(), address.port.c_str(), &hints, &found);
+  int status = 0;
+  switch (LookUpWithin(address, lookup, cancel, deadline, status, found)) {
+    case LookupEnd::kCancelled:
+      return ConnectOutcome::kCancelled;
+    case LookupEnd::kTimedOut:
+      error = "no answer from the name lookup of " + address.host + " within " +
+              SecondsText(timeoutMillis);
+      return ConnectOutcome::kFailed;
+    case LookupEnd::kNoThread:
+      error = "no thread left for the name lookup of " + address.host;
+      return ConnectOutcome::kFailed;
+    case LookupEnd::kDone:
+      break;
+  }
   if (status != 0) {
-    error = ::gai_strerror(status);
+    error = address.host + ": " + ::gai_strerror(status);
     return ConnectOutcome::kFailed;
   }
-  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMillis);
   int lastError = ECONNREFUSED;
   socketFd = -1;
   for (addrinfo* candidate = found; candidate && socketFd < 0; candidate = candidate->ai_next) {
@@ -147,9 +245,9 @@ ConnectOutcome ConnectWithTimeout(const NetPortAddress& address, int timeoutMill
   ::freeaddrinfo(found);
   if (socketFd >= 0) return ConnectOutcome::kConnected;
   if (lastError == ECANCELED) return ConnectOutcome::kCancelled;
-  error = lastError == ETIMEDOUT ? "no answer to the connection within " +
-                                       std::to_string(timeoutMillis / 1000) + " seconds"
-                                 : std::string(std::strerror(lastError));
+  error = lastError == ETIMEDOUT
+              ? "no answer to the connection within " + SecondsText(timeoutMillis)
+              : std::string(std::strerror(lastError));
   return ConnectOutcome::kFailed;
 }
 

@@ -7,13 +7,19 @@
 // all. HOST is a name, an IPv4 address or an IPv6 address in brackets.
 //
 // Connecting never blocks without a limit: the attempt ends after its
-// time-out, and at once when the caller's cancel check says so.
+// time-out, and at once when the caller's cancel check says so. The name
+// lookup counts in that limit: the system's lookup may wait long for a name
+// server, so it runs on a thread of its own that is left to finish alone
+// (and free what it found) when the limit passes first. An address written
+// as numbers is taken as it is, without a thread.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+
+struct addrinfo;
 
 namespace zav {
 
@@ -46,11 +52,17 @@ struct NetCancel {
 
 enum class ConnectOutcome { kConnected, kFailed, kCancelled };
 
-// Connects a TCP socket to `address` within `timeoutMillis` (every address the
-// name resolves to is tried in turn, within the same limit). On success the
-// socket is non-blocking and close-on-exec, with Nagle's delay off; on
-// failure `error` says why, in words.
+// A name lookup of getaddrinfo's shape (results freed with freeaddrinfo).
+using NameLookup =
+    std::function<int(const char* host, const char* port, const addrinfo* hints, addrinfo** found)>;
+
+// Connects a TCP socket to `address` within `timeoutMillis`, the name lookup
+// included (every address the name resolves to is tried in turn, within the
+// same limit). On success the socket is non-blocking and close-on-exec, with
+// Nagle's delay off; on failure `error` says why, in words. `lookup` replaces
+// the system's name lookup when given.
 ConnectOutcome ConnectWithTimeout(const NetPortAddress& address, int timeoutMillis,
-                                  const NetCancel& cancel, int& socketFd, std::string& error);
+                                  const NetCancel& cancel, int& socketFd, std::string& error,
+                                  const NameLookup& lookup = {});
 
 }  // namespace zav

@@ -12,14 +12,18 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/com_port_option.h"
+#include "platform/device_wait.h"
+#include "platform/local_clock.h"
+#include "platform/net_outbox.h"
 #include "platform/wake_pipe.h"
 
 namespace zav {
@@ -32,6 +36,8 @@ constexpr size_t kHeldLimit = 16384;
 constexpr uint8_t kDataBits = 8;
 constexpr uint8_t kControlNoFlowControl = 1;
 constexpr auto kCancelLook = std::chrono::milliseconds(50);
+// How often a drain looks whether the peer has acknowledged everything.
+constexpr uint64_t kDrainLookMicros = 1000;
 
 // The options this client asks for at once, each in both directions except
 // the COM port option (which the client offers and the server accepts).
@@ -54,12 +60,22 @@ bool RateMatches(uint32_t answered, uint32_t asked) {
   return answered != 0 && difference * 50 <= asked;
 }
 
+// A server that takes no byte for this long has stopped: long enough for a
+// UART to send a full 4096-character buffer at the port's speed, with two
+// seconds to spare, as for a serial device of this machine.
+uint64_t StallMicros(uint16_t divisor) {
+  constexpr uint64_t kSpareMicros = 2000000;
+  constexpr uint64_t kBufferCharacters = 4096;
+  return kSpareMicros + kBufferCharacters * 11 * divisor * 1000000 / kBaseRate;
+}
+
 enum class OptionState { kAsked, kAccepted, kRefused };
 enum class WaitEnd { kReady, kTimedOut, kFailed, kCancelled };
 
 class NetSerialDevice final : public SerialDevice {
  public:
-  NetSerialDevice(int fd, NetPortAddress address, const NetPortTimeouts& timeouts);
+  NetSerialDevice(int fd, NetPortAddress address, const NetPortTimeouts& timeouts,
+                  BreakSignal* breaks);
   ~NetSerialDevice() override;
   NetSerialDevice(const NetSerialDevice&) = delete;
   NetSerialDevice& operator=(const NetSerialDevice&) = delete;
@@ -68,6 +84,7 @@ class NetSerialDevice final : public SerialDevice {
   bool SetUpLine(const NetCancel& cancel, std::string& error, bool& cancelled);
 
   void StartReceiving(ReceiveSink sink) override;
+  void StartReceivingRuns(ReceiveRunSink sink) override;
   void StopReceiving() override;
   void ResumeReceiving() override { wake_.Signal(); }
   bool SetDivisor(uint16_t divisor) override;
@@ -75,6 +92,7 @@ class NetSerialDevice final : public SerialDevice {
   bool SetBreak(bool on) override;
   bool Write(const uint8_t* data, size_t count) override;
   bool Drain() override;
+  bool DiscardOutput() override;
   std::string Failure() const override;
 
  private:
@@ -85,12 +103,16 @@ class NetSerialDevice final : public SerialDevice {
   void SetOptionState(OptionState state);
   void ReaderLoop();
   void DeliverHeld();
-  bool HasRoom();
   void ReadSocket();
   void Keep(const char* data, size_t size);
-  // Writes all of `data` to the socket; the caller holds telnetLock_.
-  bool SendRaw(const char* data, size_t size);
-  bool WaitWritable(Clock::time_point deadline);
+  // Queues what the Telnet layer (or a raw bridge) sends.
+  void Queue(const char* data, size_t size);
+  // Writes what the socket takes now; false when the socket failed.
+  bool WriteQueued(bool& empty);
+  // Writes the whole outbox, waiting as the header says. False when the
+  // device failed or a ctrl-break ended the wait.
+  bool Flush();
+  bool OnReaderThread() const { return std::this_thread::get_id() == reader_.get_id(); }
   bool Request(ComPortCommand command, uint32_t value);
   void ForgetAnswer(ComPortCommand command);
   // Waits until `ready` (asked under stateLock_) holds, the connection fails,
@@ -98,21 +120,27 @@ class NetSerialDevice final : public SerialDevice {
   WaitEnd WaitState(const std::function<bool()>& ready, int millis, const NetCancel* cancel);
   std::optional<uint32_t> Answer(ComPortCommand command);
   bool Fail(const std::string& why);
+  bool Stalled(const char* what);
   std::string Lost(const char* what, int error) const;
 
   const int fd_;
   const NetPortAddress address_;
   const NetPortTimeouts timeouts_;
+  BreakSignal* const breaks_;
   telnet_t* telnet_ = nullptr;  // null for a raw bridge
-  std::mutex telnetLock_;       // telnet_ and every write to the socket
+  std::mutex telnetLock_;       // telnet_ and encodingData_
+  bool encodingData_ = false;   // what the Telnet layer sends now is user data
+  NetOutbox outbox_;
   WakePipe wake_;
   std::atomic<bool> stopping_{false};
   std::atomic<bool> failed_{false};
+  std::atomic<uint16_t> divisor_{12};
 
-  std::mutex heldLock_;
-  std::deque<uint8_t> held_;  // received, not yet taken by the sink
-  std::mutex sinkLock_;       // held while the sink is called
-  ReceiveSink sink_;
+  // Received, not yet taken by the sink: the reader thread's alone.
+  std::vector<uint8_t> held_;
+  size_t heldStart_ = 0;
+  std::mutex sinkLock_;  // held while the sink is called
+  ReceiveRunSink sink_;
 
   mutable std::mutex stateLock_;  // what follows, and failure_
   std::condition_variable stateChanged_;
@@ -125,8 +153,9 @@ class NetSerialDevice final : public SerialDevice {
   std::thread reader_;  // last: started when everything above exists
 };
 
-NetSerialDevice::NetSerialDevice(int fd, NetPortAddress address, const NetPortTimeouts& timeouts)
-    : fd_(fd), address_(std::move(address)), timeouts_(timeouts) {
+NetSerialDevice::NetSerialDevice(int fd, NetPortAddress address, const NetPortTimeouts& timeouts,
+                                 BreakSignal* breaks)
+    : fd_(fd), address_(std::move(address)), timeouts_(timeouts), breaks_(breaks) {
   if (address_.kind == NetPortKind::kTelnetComPort) {
     // Negotiation is answered here (see HandleNegotiation): the library's own
     // answering would not report that the server refused the COM port option.
@@ -137,7 +166,6 @@ NetSerialDevice::NetSerialDevice(int fd, NetPortAddress address, const NetPortTi
 
 NetSerialDevice::~NetSerialDevice() {
   stopping_ = true;
-  // Ends a send that waits for room, so the reader can be joined at once.
   ::shutdown(fd_, SHUT_RDWR);
   wake_.Signal();
   reader_.join();
@@ -155,7 +183,7 @@ void NetSerialDevice::HandleEvent(const telnet_event_t& event) {
       Keep(event.data.buffer, event.data.size);
       break;
     case TELNET_EV_SEND:
-      SendRaw(event.data.buffer, event.data.size);
+      Queue(event.data.buffer, event.data.size);
       break;
     case TELNET_EV_WILL:
     case TELNET_EV_WONT:
@@ -208,40 +236,36 @@ void NetSerialDevice::SetOptionState(OptionState state) {
 }
 
 void NetSerialDevice::Keep(const char* data, size_t size) {
-  std::lock_guard<std::mutex> hold(heldLock_);
   held_.insert(held_.end(), data, data + size);
-}
-
-bool NetSerialDevice::HasRoom() {
-  std::lock_guard<std::mutex> hold(heldLock_);
-  return held_.size() < kHeldLimit;
 }
 
 void NetSerialDevice::ReaderLoop() {
   while (!stopping_) {
     DeliverHeld();
-    bool watchSocket = !failed_ && HasRoom();
-    pollfd fds[2] = {{wake_.ReadFd(), POLLIN, 0}, {fd_, POLLIN, 0}};
-    if (::poll(fds, watchSocket ? 2 : 1, -1) < 0) continue;
+    bool queueEmpty = true;
+    if (!failed_) WriteQueued(queueEmpty);
+    bool watchSocket = !failed_ && held_.size() - heldStart_ < kHeldLimit;
+    short socketEvents =
+        static_cast<short>((watchSocket ? POLLIN : 0) | (queueEmpty || failed_ ? 0 : POLLOUT));
+    pollfd fds[2] = {{wake_.ReadFd(), POLLIN, 0}, {fd_, socketEvents, 0}};
+    if (::poll(fds, socketEvents != 0 ? 2 : 1, -1) < 0) continue;
     if (fds[0].revents & POLLIN) wake_.Drain();
-    if (watchSocket && fds[1].revents != 0 && !stopping_) ReadSocket();
+    if (watchSocket && (fds[1].revents & ~POLLOUT) != 0 && !stopping_) ReadSocket();
   }
 }
 
+// Hands the held bytes to the sink as one run; what it leaves waits for
+// ResumeReceiving.
 void NetSerialDevice::DeliverHeld() {
   std::lock_guard<std::mutex> calling(sinkLock_);
-  if (!sink_) return;
-  for (;;) {
-    uint8_t byte;
-    {
-      std::lock_guard<std::mutex> hold(heldLock_);
-      if (held_.empty()) return;
-      byte = held_.front();
-    }
-    // A refused byte stays first in line until ResumeReceiving.
-    if (!sink_(byte)) return;
-    std::lock_guard<std::mutex> hold(heldLock_);
-    held_.pop_front();
+  if (!sink_ || heldStart_ == held_.size()) return;
+  heldStart_ += sink_(held_.data() + heldStart_, held_.size() - heldStart_);
+  if (heldStart_ == held_.size()) {
+    held_.clear();
+    heldStart_ = 0;
+  } else if (heldStart_ > kHeldLimit / 2) {
+    held_.erase(held_.begin(), held_.begin() + static_cast<std::ptrdiff_t>(heldStart_));
+    heldStart_ = 0;
   }
 }
 
@@ -261,43 +285,62 @@ void NetSerialDevice::ReadSocket() {
   telnet_recv(telnet_, buffer, static_cast<size_t>(n));
 }
 
-bool NetSerialDevice::WaitWritable(Clock::time_point deadline) {
-  for (;;) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) return Fail(address_.shown + " takes no more data");
-    pollfd out{fd_, POLLOUT, 0};
-    int ready = ::poll(&out, 1, static_cast<int>(left.count()));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) return Fail(Lost("write", errno));
-    if (out.revents & (POLLERR | POLLHUP | POLLNVAL)) return Fail(Lost("write", EPIPE));
-    if (out.revents & POLLOUT) return true;
+void NetSerialDevice::Queue(const char* data, size_t size) {
+  NetOutbox::Kind kind = NetOutbox::Kind::kControl;
+  if (encodingData_ || !telnet_) {
+    // The Telnet layer sends a doubled 0FFh as a piece of its own.
+    bool escape = telnet_ && std::memchr(data, 0xFF, size) != nullptr;
+    kind = escape ? NetOutbox::Kind::kEscape : NetOutbox::Kind::kData;
   }
+  outbox_.Add(data, size, kind);
 }
 
-bool NetSerialDevice::SendRaw(const char* data, size_t size) {
-  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeouts_.send);
-  while (size > 0) {
-    if (failed_) return false;
-    ssize_t n = ::send(fd_, data, size, MSG_NOSIGNAL);
-    if (n > 0) {
-      data += n;
-      size -= static_cast<size_t>(n);
-      deadline = Clock::now() + std::chrono::milliseconds(timeouts_.send);
-    } else if (n < 0 && errno == EAGAIN) {
-      if (!WaitWritable(deadline)) return false;
-    } else if (n < 0 && errno != EINTR) {
-      return Fail(Lost("write", errno));
-    }
-  }
+bool NetSerialDevice::WriteQueued(bool& empty) {
+  NetOutbox::Progress progress = outbox_.WriteWhatFits(fd_);
+  empty = progress.empty;
+  if (progress.error != 0) return Fail(Lost("write", progress.error));
   return true;
 }
 
+bool NetSerialDevice::Flush() {
+  uint64_t deadline = MonotonicMicros() + StallMicros(divisor_);
+  for (;;) {
+    if (failed_) return false;
+    NetOutbox::Progress progress = outbox_.WriteWhatFits(fd_);
+    if (progress.error != 0) return Fail(Lost("write", progress.error));
+    if (progress.empty) return true;
+    if (progress.written > 0) deadline = MonotonicMicros() + StallMicros(divisor_);
+    switch (WaitForDevice(fd_, POLLOUT, deadline, breaks_)) {
+      case DeviceWait::kReady:
+        break;
+      case DeviceWait::kBreak:
+        outbox_.DropUnsentData();
+        wake_.Signal();  // the reader writes what must still go
+        return false;
+      case DeviceWait::kDeadline:
+        return Stalled("write");
+      case DeviceWait::kGone:
+        return Fail(Lost("write", EPIPE));
+    }
+  }
+}
+
 bool NetSerialDevice::Fail(const std::string& why) {
-  std::lock_guard<std::mutex> hold(stateLock_);
-  if (failure_.empty()) failure_ = why;
-  failed_ = true;
-  stateChanged_.notify_all();
+  {
+    std::lock_guard<std::mutex> hold(stateLock_);
+    if (failure_.empty()) failure_ = why;
+    failed_ = true;
+    stateChanged_.notify_all();
+  }
+  wake_.Signal();
   return false;
+}
+
+bool NetSerialDevice::Stalled(const char* what) {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(StallMicros(divisor_)) / 1e6);
+  return Fail(std::string(what) + " to " + address_.shown + " timed out, it took no data for " +
+              seconds + " s");
 }
 
 std::string NetSerialDevice::Lost(const char* what, int error) const {
@@ -310,6 +353,14 @@ std::string NetSerialDevice::Failure() const {
 }
 
 void NetSerialDevice::StartReceiving(ReceiveSink sink) {
+  StartReceivingRuns([sink = std::move(sink)](const uint8_t* bytes, size_t count) {
+    size_t taken = 0;
+    while (taken < count && sink(bytes[taken])) ++taken;
+    return taken;
+  });
+}
+
+void NetSerialDevice::StartReceivingRuns(ReceiveRunSink sink) {
   {
     std::lock_guard<std::mutex> calling(sinkLock_);
     sink_ = std::move(sink);
@@ -325,9 +376,11 @@ void NetSerialDevice::StopReceiving() {
 bool NetSerialDevice::Request(ComPortCommand command, uint32_t value) {
   if (failed_) return false;
   std::string payload = EncodeComPortRequest(command, value);
-  std::lock_guard<std::mutex> hold(telnetLock_);
-  telnet_subnegotiation(telnet_, kComPortOption, payload.data(), payload.size());
-  return !failed_;
+  {
+    std::lock_guard<std::mutex> hold(telnetLock_);
+    telnet_subnegotiation(telnet_, kComPortOption, payload.data(), payload.size());
+  }
+  return Flush();
 }
 
 void NetSerialDevice::ForgetAnswer(ComPortCommand command) {
@@ -367,6 +420,7 @@ bool NetSerialDevice::SetUpLine(const NetCancel& cancel, std::string& error, boo
     }
     telnet_negotiate(telnet_, TELNET_WILL, kComPortOption);
   }
+  Flush();
   WaitEnd end =
       WaitState([this] { return comPort_ != OptionState::kAsked; }, timeouts_.connect, &cancel);
   if (end == WaitEnd::kReady && comPort_ == OptionState::kRefused) {
@@ -408,15 +462,21 @@ bool NetSerialDevice::SetUpLine(const NetCancel& cancel, std::string& error, boo
 
 bool NetSerialDevice::SetDivisor(uint16_t divisor) {
   if (failed_ || divisor == 0) return false;
-  if (!telnet_) return true;
+  if (!telnet_) {
+    divisor_ = divisor;
+    return true;
+  }
   uint32_t baud = (kBaseRate + divisor / 2) / divisor;
   ForgetAnswer(ComPortCommand::kSetBaudRate);
   if (!Request(ComPortCommand::kSetBaudRate, baud)) return false;
   WaitEnd end =
       WaitState([this] { return answers_[AnswerSlot(ComPortCommand::kSetBaudRate)].has_value(); },
                 timeouts_.answer, nullptr);
-  if (end != WaitEnd::kReady) return false;
-  return RateMatches(*Answer(ComPortCommand::kSetBaudRate), baud);
+  if (end != WaitEnd::kReady || !RateMatches(*Answer(ComPortCommand::kSetBaudRate), baud)) {
+    return false;
+  }
+  divisor_ = divisor;
+  return true;
 }
 
 bool NetSerialDevice::SetModemLines(const ModemLines& lines) {
@@ -443,33 +503,57 @@ bool NetSerialDevice::SetBreak(bool on) {
 
 bool NetSerialDevice::Write(const uint8_t* data, size_t count) {
   if (failed_) return false;
-  std::lock_guard<std::mutex> hold(telnetLock_);
-  if (telnet_) {
-    telnet_send(telnet_, reinterpret_cast<const char*>(data), count);
+  if (!telnet_) {
+    Queue(reinterpret_cast<const char*>(data), count);
   } else {
-    SendRaw(reinterpret_cast<const char*>(data), count);
+    std::lock_guard<std::mutex> hold(telnetLock_);
+    encodingData_ = true;
+    telnet_send(telnet_, reinterpret_cast<const char*>(data), count);
+    encodingData_ = false;
   }
-  return !failed_;
+  if (!OnReaderThread()) return Flush();
+  // The reader thread never waits: what the socket does not take now goes
+  // when it has room.
+  bool empty = true;
+  return WriteQueued(empty);
 }
 
 bool NetSerialDevice::Drain() {
+  if (!Flush()) return false;
   // The bytes have left the host when the peer has acknowledged them all; on
   // the same machine or a local network that takes well under a tick.
-  Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeouts_.send);
+  int last = -1;
+  uint64_t deadline = 0;
   for (;;) {
     if (failed_) return false;
     int queued = 0;
-    if (::ioctl(fd_, SIOCOUTQ, &queued) != 0 || queued == 0) return true;
-    if (Clock::now() >= deadline) return Fail(address_.shown + " takes no more data");
-    ::poll(nullptr, 0, 1);
+    if (::ioctl(fd_, SIOCOUTQ, &queued) != 0 || queued <= 0) return true;
+    uint64_t now = MonotonicMicros();
+    if (queued != last) deadline = now + StallMicros(divisor_);
+    last = queued;
+    if (WaitForDevice(-1, 0, std::min(deadline, now + kDrainLookMicros), breaks_) ==
+        DeviceWait::kBreak) {
+      return false;
+    }
+    if (MonotonicMicros() >= deadline) return Stalled("drain");
   }
+}
+
+// Bytes in the socket are past recall; the server's buffer toward the line
+// is emptied by its purge.
+bool NetSerialDevice::DiscardOutput() {
+  if (failed_) return false;
+  outbox_.DropUnsentData();
+  if (!telnet_) return false;
+  return Request(ComPortCommand::kPurgeData, kPurgeServerTransmit);
 }
 
 }  // namespace
 
 std::unique_ptr<SerialDevice> OpenNetSerialDevice(const std::string& name, const NetCancel& cancel,
                                                   const NetPortTimeouts& timeouts,
-                                                  std::string& error, bool& cancelled) {
+                                                  std::string& error, bool& cancelled,
+                                                  BreakSignal* breaks) {
   cancelled = false;
   std::optional<NetPortAddress> address = ParseNetPortName(name, error);
   if (!address) return nullptr;
@@ -484,7 +568,7 @@ std::unique_ptr<SerialDevice> OpenNetSerialDevice(const std::string& name, const
     case ConnectOutcome::kConnected:
       break;
   }
-  auto device = std::make_unique<NetSerialDevice>(fd, *address, timeouts);
+  auto device = std::make_unique<NetSerialDevice>(fd, *address, timeouts, breaks);
   if (address->kind == NetPortKind::kTelnetComPort &&
       !device->SetUpLine(cancel, error, cancelled)) {
     return nullptr;

@@ -16,20 +16,35 @@
 //
 // One reader thread per device reads the socket for the device's whole
 // life, decodes it and keeps the data for the sink (before `StartReceiving`
-// too, so nothing the server sent is lost); when the sink refuses a byte it
-// waits for `ResumeReceiving`, and past a bound it stops reading the socket,
-// so TCP holds the sender up. Sending and decoding share one lock: libtelnet
-// keeps one state for both directions.
+// too, so nothing the server sent is lost). It hands the data over in runs;
+// when the sink takes only part of a run it waits for `ResumeReceiving`, and
+// past a bound it stops reading the socket, so TCP holds the sender up.
+// Encoding and decoding share one lock: libtelnet keeps one state for both
+// directions.
+//
+// Sending. What libtelnet encodes goes into an outbox of pieces, each marked
+// as data or as Telnet control (negotiation, COM-PORT-OPTION requests), and
+// the outbox is written to the socket without the lock held, so the reader
+// is never held up by a socket that takes nothing. `Write` returns when the
+// outbox is in the socket; meanwhile it waits as a serial device's write
+// does: a ctrl-break ends the wait (the data not yet written is dropped,
+// control and a half-written escape are still sent, so the Telnet stream
+// stays whole), and a server that takes no byte for 2 s plus 4096 character
+// times at the port's speed has stopped: a device failure. The reader thread
+// (which writes XOFF from the sink) never waits: it queues and writes what
+// the socket takes whenever it has room. `DiscardOutput` asks the server to
+// purge its transmit buffer.
 //
 // A connection that the server closes or that fails sets `Failure()`, which
 // names the address; from then on every call returns false at once. No wait
-// is without a limit: connecting, the server's answers and a socket that takes
-// no more data each have a time-out.
+// is without a limit: the name lookup, connecting and the server's answers
+// each have a time-out.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "platform/break_signal.h"
 #include "platform/net_address.h"
 #include "platform/serial_device.h"
 
@@ -37,17 +52,19 @@ namespace zav {
 
 // Time limits, in milliseconds.
 struct NetPortTimeouts {
-  int connect = 5000;  // to connect, and for the server to accept the option
+  int connect = 5000;  // to look the name up and connect, and for the server
+                       // to accept the option
   int answer = 2000;   // for an answer to a request that is waited for
-  int send = 10000;    // for a socket that takes no data at all
 };
 
 // Connects to the network port `name` and sets up its line. nullptr with
 // `error` set when the name is malformed, the connection is refused, fails or
 // times out, the server refuses the COM-PORT-OPTION or the line format, or
-// `cancel` says the user gave up (then `cancelled` is true).
+// `cancel` says the user gave up (then `cancelled` is true). Blocked writes
+// return at a ctrl-break of `breaks` (none watched when null).
 std::unique_ptr<SerialDevice> OpenNetSerialDevice(const std::string& name, const NetCancel& cancel,
                                                   const NetPortTimeouts& timeouts,
-                                                  std::string& error, bool& cancelled);
+                                                  std::string& error, bool& cancelled,
+                                                  BreakSignal* breaks = nullptr);
 
 }  // namespace zav

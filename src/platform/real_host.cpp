@@ -327,7 +327,7 @@ std::unique_ptr<SerialDevice> RealHost::OpenSerialDevice(const std::string& path
                    }};
   bool cancelled = false;
   std::unique_ptr<SerialDevice> device =
-      OpenNetSerialDevice(path, cancel, NetPortTimeouts{}, error, cancelled);
+      OpenNetSerialDevice(path, cancel, NetPortTimeouts{}, error, cancelled, &breakSignal_);
   if (cancelled) throw CtrlBreak{};
   return device;
 }

@@ -1,10 +1,12 @@
-// Network serial ports against ser2net serving a pty: the test plays the
-// far end of the serial line on the pty's master.
+// Network serial ports against ser2net serving a pty (the test plays the
+// far end of the serial line on the pty's master), and against a server in
+// the test for what ser2net cannot be made to do: stop reading, record a purge.
 #include "platform/net_serial_device.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,15 +14,21 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "platform/break_signal.h"
 #include "platform/com_port_option.h"
+#include "platform/wake_pipe.h"
 #include "serial/pty_pair.h"
+#include "support/rfc2217_test_server.h"
 #include "support/ser2net_server.h"
 
 namespace zav {
 namespace {
 
 using testing::PtyPair;
+using testing::Rfc2217TestServer;
 using testing::Ser2netServer;
 
 TEST(ComPortOption, RequestsAndAnswersCodeAsOnTheWire) {
@@ -178,7 +186,7 @@ TEST_F(NetSerialDeviceTest, RefusalsSayWhy) {
   for (const auto& c : cases) {
     std::string error;
     auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(Open(c.name, error, {300, 300, 300}), nullptr) << c.name;
+    EXPECT_EQ(Open(c.name, error, {300, 300}), nullptr) << c.name;
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3)) << c.name;
   }
@@ -204,6 +212,133 @@ TEST_F(NetSerialDeviceTest, ADroppedConnectionFailsNamingTheAddress) {
   EXPECT_FALSE(device->Write(&byte, 1));
   EXPECT_FALSE(device->SetDivisor(12));
   device->StopReceiving();
+}
+
+// The tests from here on run against a server in the test itself, which can
+// stop reading and records what reaches its line.
+std::unique_ptr<SerialDevice> OpenServed(const Rfc2217TestServer& server,
+                                         BreakSignal* breaks = nullptr) {
+  std::string error;
+  bool cancelled = false;
+  auto device =
+      OpenNetSerialDevice(server.Name(), NetCancel{}, NetPortTimeouts{}, error, cancelled, breaks);
+  EXPECT_NE(device, nullptr) << error;
+  return device;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Every byte value, 0FFh among them, several times over.
+std::string ByteValuesTimes(int rounds) {
+  std::string bytes;
+  for (int round = 0; round < rounds; ++round) {
+    for (int value = 0; value < 256; ++value) bytes.push_back(static_cast<char>(value));
+  }
+  return bytes;
+}
+
+TEST(NetSerialDevice, BytesCrossBothWaysInRunsAndASinkThatTakesPartWaitsForResume) {
+  Rfc2217TestServer server;
+  auto device = OpenServed(server);
+  ASSERT_NE(device, nullptr);
+  std::mutex lock;
+  std::string received;
+  int runs = 0;
+  // Takes at most 300 bytes of each run: the rest must come again, in order,
+  // after ResumeReceiving.
+  device->StartReceivingRuns([&](const uint8_t* bytes, size_t count) {
+    std::lock_guard<std::mutex> hold(lock);
+    size_t taken = std::min<size_t>(count, 300);
+    received.append(reinterpret_cast<const char*>(bytes), taken);
+    ++runs;
+    return taken;
+  });
+  const std::string sent = ByteValuesTimes(16);
+  server.Send(sent);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      if (received.size() >= sent.size() || std::chrono::steady_clock::now() > deadline) break;
+    }
+    device->ResumeReceiving();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::lock_guard<std::mutex> hold(lock);
+  EXPECT_EQ(received, sent);
+  EXPECT_LT(runs, static_cast<int>(sent.size()) / 100) << "handed over byte by byte";
+
+  const std::string back = ByteValuesTimes(4);
+  ASSERT_TRUE(device->Write(reinterpret_cast<const uint8_t*>(back.data()), back.size()));
+  EXPECT_TRUE(server.WaitFor([&](auto&, const std::string& data) { return data == back; }, 10))
+      << server.ReceivedData().size();
+}
+
+TEST(NetSerialDevice, AServerThatTakesNoDataFailsTheWriteAtItsDeadline) {
+  Rfc2217TestServer server;
+  auto device = OpenServed(server);
+  ASSERT_NE(device, nullptr);
+  ASSERT_TRUE(device->SetDivisor(1));
+  server.PauseReading(true);
+  const std::vector<uint8_t> moreThanSocketsHold(64 << 20, 'x');
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(device->Write(moreThanSocketsHold.data(), moreThanSocketsHold.size()));
+  // 2 s plus 4096 characters at 115200 baud.
+  EXPECT_GE(SecondsSince(start), 2.3);
+  EXPECT_LT(SecondsSince(start), 30);
+  const std::string shown = server.Name().substr(std::string("rfc2217://").size());
+  EXPECT_EQ(device->Failure(), "write to " + shown + " timed out, it took no data for 2.4 s");
+  const uint8_t one = 'y';
+  EXPECT_FALSE(device->Write(&one, 1)) << "a stopped device stays failed";
+}
+
+// The written data is all 0FFh, doubled on the wire: the write cut short by
+// the break must not leave half a pair, or the server would take what
+// follows for a Telnet command.
+TEST(NetSerialDevice, CtrlBreakEndsABlockedWriteAndTheStreamStaysWhole) {
+  Rfc2217TestServer server;
+  WakePipe wake;
+  BreakSignal breaks(wake.WriteFd());
+  auto device = OpenServed(server, &breaks);
+  ASSERT_NE(device, nullptr);
+  server.PauseReading(true);
+  const std::vector<uint8_t> escapes(16 << 20, 0xFF);
+  std::thread interrupter([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(getpid(), SIGINT);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(device->Write(escapes.data(), escapes.size()));
+  const double took = SecondsSince(start);
+  interrupter.join();
+  EXPECT_LT(took, 2.0);  // the stall deadline at 9600 baud is almost 7 s
+  EXPECT_EQ(device->Failure(), "");
+  EXPECT_TRUE(breaks.Take()) << "the break is left for the host to raise";
+
+  server.PauseReading(false);
+  const std::string tail = "tail";
+  ASSERT_TRUE(device->Write(reinterpret_cast<const uint8_t*>(tail.data()), tail.size()));
+  ASSERT_TRUE(server.WaitFor(
+      [&](auto&, const std::string& data) {
+        return data.size() >= tail.size() && data.compare(data.size() - 4, 4, tail) == 0;
+      },
+      20));
+  const std::string data = server.ReceivedData();
+  EXPECT_LT(data.size() - tail.size(), escapes.size()) << "the rest of the write was dropped";
+  EXPECT_EQ(data.find_first_not_of('\xFF'), data.size() - tail.size());
+}
+
+TEST(NetSerialDevice, DiscardOutputPurgesTheServersTransmitBuffer) {
+  Rfc2217TestServer server;
+  auto device = OpenServed(server);
+  ASSERT_NE(device, nullptr);
+  EXPECT_TRUE(device->DiscardOutput());
+  EXPECT_TRUE(
+      server.WaitFor([](const std::vector<Rfc2217TestServer::Event>& events,
+                        auto&) { return !events.empty() && events.back().what == "purge 2"; },
+                     10));
 }
 
 }  // namespace
