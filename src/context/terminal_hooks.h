@@ -11,6 +11,7 @@
 // open its window puts terminalMode back to 0 before it returns.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace zav {
@@ -56,6 +57,13 @@ class TerminalHooks {
   // clears the whole screen and homes the cursor. Returns 1. DOS runs it
   // after the child shell returns.
   virtual int16_t ClearScreen(Zav& zav) = 0;
+
+  // Reads one typed line in the terminal window at its cursor, as the
+  // terminal prompt does: the echo stays in the window, Enter ends the line
+  // (not stored), backspace takes back a character, and bytes outside
+  // space..'z' or beyond `capacity`-1 characters sound the bell. Called only
+  // while terminalMode is 1. False when there is no window to read in.
+  virtual bool ReadWindowLine(Zav& zav, char* line, size_t capacity) = 0;
 
   // Writes the status line afresh: the bottom screen row, 80 cells in light
   // cyan on blue, showing the open port's number, speed, DTR, whether

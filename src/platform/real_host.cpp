@@ -175,8 +175,10 @@ void RealHost::AwaitInput() {
 }
 
 void RealHost::WriteStdout(std::string_view text) {
-  // Nothing should use stdio's buffer, but what did must come out first.
+  // Nothing should use stdio's buffer, but what did must come out first;
+  // over the cells, the text starts at their cursor.
   std::fflush(stdout);
+  screen_.Render();
   // A failed write (the reader went away) has no one to be reported to.
   WriteAll(options_.outputFd, text.data(), text.size());
   if (screen_.Shown()) screen_.Invalidate();

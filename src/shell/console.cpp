@@ -52,15 +52,21 @@ UniqueFile OpenFileChecked(Zav& zav, const char* name, const char* mode) {
 }
 
 bool ReadAnswer(Zav& zav, const char* prompt, char* answer, size_t capacity) {
-  const bool window = zav.shell.terminalMode == 1;
-  if (window) ConsoleWrite(zav, prompt);
-  if (!zav.host.ReadLine(window ? "" : prompt, answer, capacity, LineUse::kAnswer)) return false;
+  // In terminal mode the answer is typed into the window, where its echo
+  // stays: a line editor drawing on the terminal would be painted over by
+  // the window's next update.
+  if (zav.shell.terminalMode == 1 && zav.terminalHooks) {
+    ConsoleWrite(zav, prompt);
+    const bool read = zav.terminalHooks->ReadWindowLine(zav, answer, capacity);
+    ConsoleWrite(zav, "\n");
+    return read;
+  }
+  if (!zav.host.ReadLine(prompt, answer, capacity, LineUse::kAnswer)) return false;
   std::vector<char> rest(capacity);
   bool complete = std::strchr(answer, '\n') != nullptr;
   while (!complete && zav.host.ReadLine("", rest.data(), capacity, LineUse::kAnswer)) {
     complete = std::strchr(rest.data(), '\n') != nullptr;
   }
-  if (window) ConsoleWrite(zav, "\n");
   return true;
 }
 

@@ -23,8 +23,9 @@ UniqueFile OpenFileChecked(Zav& zav, const char* name, const char* mode);
 // Shows `prompt` and reads one answer of a dialogue (not a command line: it
 // stays out of the history) into `answer`, at most `capacity`-1 characters;
 // the rest of a longer answer is read and dropped. In terminal mode the prompt
-// and the line end go through ConsoleWrite into the window. False at the end
-// of input.
+// and the line end go through ConsoleWrite into the window and the answer is
+// typed in the window (TerminalHooks::ReadWindowLine; no line end stored, at
+// most 'z' as a character). False at the end of input.
 bool ReadAnswer(Zav& zav, const char* prompt, char* answer, size_t capacity);
 
 }  // namespace zav

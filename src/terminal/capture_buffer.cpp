@@ -6,7 +6,6 @@
 #include <new>
 #include <string>
 
-#include "screen/text_window.h"
 #include "shell/arguments.h"
 #include "shell/console.h"
 #include "terminal/status_line.h"
@@ -38,12 +37,6 @@ void AdvanceBlock(Zav& zav) {
 // Empty when the user pressed Enter alone or input ended.
 std::string ReadFileName(Zav& zav) {
   char name[kFileNameMaximum + 1] = "";
-  if (zav.shell.terminalMode == 1) {
-    ConsoleWrite(zav, "   Filename: ");
-    WindowReadLine(zav, name, kFileNameMaximum);
-    ConsoleWrite(zav, "\n");
-    return name;
-  }
   if (!ReadAnswer(zav, "   Filename: ", name, sizeof name)) return "";
   std::string answer(name);
   while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r')) answer.pop_back();

@@ -1,5 +1,7 @@
 #include "terminal/terminal_hooks_impl.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "screen/text_window.h"
@@ -47,6 +49,13 @@ class TerminalModeHooks : public TerminalHooks {
   int16_t ClearScreen(Zav& zav) override { return ClsCommand(zav); }
 
   void DrawStatusLine(Zav& zav) override { zav::DrawStatusLine(zav); }
+
+  bool ReadWindowLine(Zav& zav, char* line, size_t capacity) override {
+    if (capacity == 0) return false;
+    line[0] = '\0';
+    const size_t maximum = std::min<size_t>(capacity - 1, UINT16_MAX);
+    return WindowReadLine(zav, line, static_cast<uint16_t>(maximum)) == 1;
+  }
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // layers that call through them.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,9 +46,16 @@ class RecordingTerminalHooks : public TerminalHooks {
     return 1;
   }
   void DrawStatusLine(Zav& zav) override { Record(zav, "status line"); }
+  // Answers with `windowLine`.
+  bool ReadWindowLine(Zav& zav, char* line, size_t capacity) override {
+    Record(zav, "read window line");
+    std::snprintf(line, capacity, "%s", windowLine.c_str());
+    return true;
+  }
 
   std::vector<std::string> calls;
   std::vector<std::string> written;
+  std::string windowLine;
   std::function<void(Zav&, const std::string& call)> onCall;
 
  private:

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/exit_command.h"
 #include "shell/console.h"
 #include "terminal/received_display.h"
 #include "terminal/terminal_fixture.h"
@@ -90,6 +91,28 @@ TEST_F(TerminalModeTest, TooSmallATerminalRefusesAndStaysInCommandMode) {
   EXPECT_EQ(TermCommand(zav), 0);
   EXPECT_EQ(zav.shell.terminalMode, 0);
   EXPECT_NE(host.TakeOutput(), "");
+}
+
+// A question's answer is typed into the window and stays there; the line
+// editor (which the window's next update would paint over) is not used.
+TEST_F(TerminalModeTest, AQuestionInTerminalModeIsAnsweredInTheWindow) {
+  OpenTerminalWindow();
+  // The prompt, as console text, first drops one waiting key (x).
+  host.QueueKeys("xa{b\r");
+  char answer[8];
+  ASSERT_TRUE(ReadAnswer(zav, "   Name: ", answer, sizeof answer));
+  EXPECT_STREQ(answer, "ab");
+  EXPECT_EQ(Line(0), "   Name: ab");
+  EXPECT_EQ(host.Video().Bells(), 1u);  // for the brace
+  EXPECT_EQ(host.Video().CursorRow(), 1);
+}
+
+TEST_F(TerminalModeTest, ExitInTerminalModeLeavesTheCursorBelowTheStatusLine) {
+  OpenTerminalWindow();
+  EXPECT_THROW(ExitCommand(zav), ProgramExit);
+  EXPECT_EQ(host.Video().CursorRow(), 24);
+  EXPECT_EQ(host.Video().CursorColumn(), 0);
+  EXPECT_EQ(host.TakeOutput(), "\n");
 }
 
 }  // namespace
