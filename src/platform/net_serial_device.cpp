@@ -2,6 +2,8 @@
 
 #include <libtelnet.h>
 #include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -69,6 +71,24 @@ uint64_t StallMicros(uint16_t divisor) {
   return kSpareMicros + kBufferCharacters * 11 * divisor * 1000000 / kBaseRate;
 }
 
+// Micros one character takes on the line, 11 bits at 115200 / divisor,
+// rounded up so that the pace never runs ahead of the line.
+uint64_t CharacterMicros(uint16_t divisor) {
+  return (11 * static_cast<uint64_t>(divisor) * 1000000 + kBaseRate - 1) / kBaseRate;
+}
+
+// The socket's own buffer: the pace keeps far less than this in it, so only
+// a server that stops reading fills it, and then it is soon noticed.
+constexpr int kSocketSendBuffer = 16384;
+
+// How far the data written may run ahead of the server's line: what the line
+// carries in a quarter second, and at least 64 characters.
+uint64_t LeadMicros(uint16_t divisor) {
+  constexpr uint64_t kLeadMicros = 250000;
+  constexpr uint64_t kLeadCharacters = 64;
+  return std::max(kLeadMicros, kLeadCharacters * CharacterMicros(divisor));
+}
+
 enum class OptionState { kAsked, kAccepted, kRefused };
 enum class WaitEnd { kReady, kTimedOut, kFailed, kCancelled };
 
@@ -112,6 +132,11 @@ class NetSerialDevice final : public SerialDevice {
   // Writes the whole outbox, waiting as the header says. False when the
   // device failed or a ctrl-break ended the wait.
   bool Flush();
+  // Waits until the line has room for at least one more character (the data
+  // written no further ahead of it than LeadMicros) and returns how many it
+  // has room for; 0 when a ctrl-break ended the wait.
+  size_t AwaitRoomOnLine();
+  void Encode(const uint8_t* data, size_t count);
   bool OnReaderThread() const { return std::this_thread::get_id() == reader_.get_id(); }
   bool Request(ComPortCommand command, uint32_t value);
   void ForgetAnswer(ComPortCommand command);
@@ -135,6 +160,7 @@ class NetSerialDevice final : public SerialDevice {
   std::atomic<bool> stopping_{false};
   std::atomic<bool> failed_{false};
   std::atomic<uint16_t> divisor_{12};
+  uint64_t lineClearMicros_ = 0;  // when the data written will have crossed the line
 
   // Received, not yet taken by the sink: the reader thread's alone.
   std::vector<uint8_t> held_;
@@ -161,6 +187,7 @@ NetSerialDevice::NetSerialDevice(int fd, NetPortAddress address, const NetPortTi
     // answering would not report that the server refused the COM port option.
     telnet_ = telnet_init(nullptr, &NetSerialDevice::OnTelnetEvent, TELNET_FLAG_PROXY, this);
   }
+  ::setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &kSocketSendBuffer, sizeof kSocketSendBuffer);
   reader_ = std::thread([this] { ReaderLoop(); });
 }
 
@@ -277,6 +304,12 @@ void NetSerialDevice::ReadSocket() {
     Fail(n == 0 ? "connection closed by " + address_.shown : Lost("read", errno));
     return;
   }
+  // Acknowledged at once, not after the usual delay: a server that holds
+  // its next small piece until the last is acknowledged (Nagle's rule), as
+  // the tail of an answer often is, would otherwise wait 40 ms each time.
+  // The setting lasts only until the next read, so it is renewed.
+  int on = 1;
+  ::setsockopt(fd_, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
   if (!telnet_) {
     Keep(buffer, static_cast<size_t>(n));
     return;
@@ -501,21 +534,58 @@ bool NetSerialDevice::SetBreak(bool on) {
   return Request(ComPortCommand::kSetControl, on ? kControlBreakOn : kControlBreakOff);
 }
 
-bool NetSerialDevice::Write(const uint8_t* data, size_t count) {
-  if (failed_) return false;
+void NetSerialDevice::Encode(const uint8_t* data, size_t count) {
   if (!telnet_) {
     Queue(reinterpret_cast<const char*>(data), count);
-  } else {
-    std::lock_guard<std::mutex> hold(telnetLock_);
-    encodingData_ = true;
-    telnet_send(telnet_, reinterpret_cast<const char*>(data), count);
-    encodingData_ = false;
+    return;
   }
-  if (!OnReaderThread()) return Flush();
-  // The reader thread never waits: what the socket does not take now goes
-  // when it has room.
-  bool empty = true;
-  return WriteQueued(empty);
+  std::lock_guard<std::mutex> hold(telnetLock_);
+  encodingData_ = true;
+  telnet_send(telnet_, reinterpret_cast<const char*>(data), count);
+  encodingData_ = false;
+}
+
+size_t NetSerialDevice::AwaitRoomOnLine() {
+  const uint64_t character = std::max<uint64_t>(CharacterMicros(divisor_), 1);
+  const uint64_t lead = LeadMicros(divisor_);
+  for (;;) {
+    uint64_t now = MonotonicMicros();
+    uint64_t ahead = lineClearMicros_ > now ? lineClearMicros_ - now : 0;
+    if (ahead + character <= lead) return static_cast<size_t>((lead - ahead) / character);
+    if (WaitForDevice(-1, 0, now + ahead + character - lead, breaks_) == DeviceWait::kBreak) {
+      return 0;
+    }
+  }
+}
+
+// Data goes to the socket no faster than the server's line carries it, so
+// that little is past recall when the user abandons a transfer: a purge or
+// a break request is read by the server soon after, not behind seconds of
+// data buffered on the way.
+bool NetSerialDevice::Write(const uint8_t* data, size_t count) {
+  if (failed_) return false;
+  if (OnReaderThread()) {
+    // The reader thread (XOFF) never waits: what the socket does not take
+    // now goes when it has room.
+    Encode(data, count);
+    bool empty = true;
+    return WriteQueued(empty);
+  }
+  while (count > 0) {
+    size_t room = AwaitRoomOnLine();
+    if (room == 0) {
+      outbox_.DropUnsentData();
+      return false;
+    }
+    size_t chunk = std::min(count, room);
+    Encode(data, chunk);
+    lineClearMicros_ =
+        std::max(lineClearMicros_, MonotonicMicros()) + chunk * CharacterMicros(divisor_);
+    if (!Flush()) return false;
+    data += chunk;
+    count -= chunk;
+  }
+  return true;
 }
 
 bool NetSerialDevice::Drain() {
@@ -545,7 +615,9 @@ bool NetSerialDevice::DiscardOutput() {
   if (failed_) return false;
   outbox_.DropUnsentData();
   if (!telnet_) return false;
-  return Request(ComPortCommand::kPurgeData, kPurgeServerTransmit);
+  if (!Request(ComPortCommand::kPurgeData, kPurgeServerTransmit)) return false;
+  lineClearMicros_ = MonotonicMicros();
+  return true;
 }
 
 }  // namespace

@@ -25,9 +25,12 @@
 // Sending. What libtelnet encodes goes into an outbox of pieces, each marked
 // as data or as Telnet control (negotiation, COM-PORT-OPTION requests), and
 // the outbox is written to the socket without the lock held, so the reader
-// is never held up by a socket that takes nothing. `Write` returns when the
-// outbox is in the socket; meanwhile it waits as a serial device's write
-// does: a ctrl-break ends the wait (the data not yet written is dropped,
+// is never held up by a socket that takes nothing. Data goes out at the pace
+// of the server's line (115200 / divisor, 11 bits a character), at most a
+// quarter second ahead of it: whatever is on its way is past recall, and a
+// purge or break request would wait behind it at the server. `Write` returns
+// when the outbox is in the socket; meanwhile it waits as a serial device's
+// write does: a ctrl-break ends the wait (the data not yet written is dropped,
 // control and a half-written escape are still sent, so the Telnet stream
 // stays whole), and a server that takes no byte for 2 s plus 4096 character
 // times at the port's speed has stopped: a device failure. The reader thread

@@ -1,5 +1,9 @@
 // The built program on network serial ports: ser2net on 127.0.0.1 serves
-// the pty of a zav-sim, as a serial port server serves a board.
+// the pty of a zav-sim, as a serial port server serves a board. This shows
+// the data path (every command and transfer, 0FFh bytes both ways) and the
+// server's answers to speed, DTR and break requests; a pty has no modem lines
+// and carries no break, so whether those reach the part is shown by
+// net_port_controls_e2e_test.cpp instead.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,7 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
+#include "e2e/zav_process.h"
 #include "support/child_process.h"
 #include "support/ser2net_server.h"
 
@@ -130,6 +136,27 @@ TEST_F(NetPortEndToEnd, ServerGoneMidTransferFailsTheCommandAndComReconnects) {
   std::string again = zav.ReadToEnd(30);
   EXPECT_NE(again.find("   Microprocessor: QZ8302FP  ROM Version: 1.2\n"), std::string::npos)
       << again;
+}
+
+// The load's data goes out no faster than the server's line carries it, so
+// what the break leaves behind is little and the server's purge drops it:
+// the next command finds the part ready, not still taking records.
+TEST_F(NetPortEndToEnd, CtrlBreakDuringALoadLeavesThePartReadyForTheNextCommand) {
+  const std::string image = hexFile_.string() + ".big";
+  zav::testing::WriteHexImage(image, 0x4000);  // 45 s at 9600 baud
+  zav::testing::ZavProcess zav("ZAV_COM1=" + server_.ComPortName(), ".");
+  ASSERT_TRUE(zav.Started());
+  zav.Send("com 1\nload " + image + "\n");
+  // The load is under way once the wake-up's register report has come.
+  ASSERT_TRUE(zav.AwaitCount("zav> ", 2, 30000)) << zav.Output();
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  zav.Signal(SIGINT);
+  ASSERT_TRUE(zav.AwaitCount("zav> ", 3, 10000)) << zav.Output();
+  zav.Send("status\nexit\n");
+  EXPECT_EQ(zav.Wait(30000), 1);
+  std::filesystem::remove(image);
+  EXPECT_NE(zav.Output().find("   Microprocessor: QZ8302FP  ROM Version: 1.2\n"), std::string::npos)
+      << zav.Output();
 }
 
 }  // namespace

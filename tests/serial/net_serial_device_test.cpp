@@ -277,34 +277,35 @@ TEST(NetSerialDevice, BytesCrossBothWaysInRunsAndASinkThatTakesPartWaitsForResum
 }
 
 TEST(NetSerialDevice, AServerThatTakesNoDataFailsTheWriteAtItsDeadline) {
-  Rfc2217TestServer server;
+  Rfc2217TestServer server(nullptr, 4096);
   auto device = OpenServed(server);
   ASSERT_NE(device, nullptr);
   ASSERT_TRUE(device->SetDivisor(1));
   server.PauseReading(true);
-  const std::vector<uint8_t> moreThanSocketsHold(64 << 20, 'x');
+  // More than the sockets hold; sent at the line's pace, they are full
+  // within a few seconds.
+  const std::vector<uint8_t> data(1 << 20, 'x');
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(device->Write(moreThanSocketsHold.data(), moreThanSocketsHold.size()));
-  // 2 s plus 4096 characters at 115200 baud.
+  EXPECT_FALSE(device->Write(data.data(), data.size()));
+  // 2 s plus 4096 characters at 115200 baud after the sockets filled.
   EXPECT_GE(SecondsSince(start), 2.3);
-  EXPECT_LT(SecondsSince(start), 30);
+  EXPECT_LT(SecondsSince(start), 60);
   const std::string shown = server.Name().substr(std::string("rfc2217://").size());
   EXPECT_EQ(device->Failure(), "write to " + shown + " timed out, it took no data for 2.4 s");
   const uint8_t one = 'y';
   EXPECT_FALSE(device->Write(&one, 1)) << "a stopped device stays failed";
 }
 
-// The written data is all 0FFh, doubled on the wire: the write cut short by
-// the break must not leave half a pair, or the server would take what
-// follows for a Telnet command.
-TEST(NetSerialDevice, CtrlBreakEndsABlockedWriteAndTheStreamStaysWhole) {
+// Data goes out at the line's pace; the write cut short by the break leaves
+// the rest unsent. It is all 0FFh, doubled on the wire: a cut in the middle
+// of a pair would make the server take what follows for a Telnet command.
+TEST(NetSerialDevice, CtrlBreakEndsAWriteAndTheStreamStaysWhole) {
   Rfc2217TestServer server;
   WakePipe wake;
   BreakSignal breaks(wake.WriteFd());
   auto device = OpenServed(server, &breaks);
   ASSERT_NE(device, nullptr);
-  server.PauseReading(true);
-  const std::vector<uint8_t> escapes(16 << 20, 0xFF);
+  const std::vector<uint8_t> escapes(1 << 20, 0xFF);
   std::thread interrupter([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     kill(getpid(), SIGINT);
@@ -313,11 +314,10 @@ TEST(NetSerialDevice, CtrlBreakEndsABlockedWriteAndTheStreamStaysWhole) {
   EXPECT_FALSE(device->Write(escapes.data(), escapes.size()));
   const double took = SecondsSince(start);
   interrupter.join();
-  EXPECT_LT(took, 2.0);  // the stall deadline at 9600 baud is almost 7 s
+  EXPECT_LT(took, 2.0);
   EXPECT_EQ(device->Failure(), "");
   EXPECT_TRUE(breaks.Take()) << "the break is left for the host to raise";
 
-  server.PauseReading(false);
   const std::string tail = "tail";
   ASSERT_TRUE(device->Write(reinterpret_cast<const uint8_t*>(tail.data()), tail.size()));
   ASSERT_TRUE(server.WaitFor(
@@ -326,7 +326,8 @@ TEST(NetSerialDevice, CtrlBreakEndsABlockedWriteAndTheStreamStaysWhole) {
       },
       20));
   const std::string data = server.ReceivedData();
-  EXPECT_LT(data.size() - tail.size(), escapes.size()) << "the rest of the write was dropped";
+  // 300 ms at 9600 baud and the quarter second the pace runs ahead.
+  EXPECT_LT(data.size() - tail.size(), 1000u) << "more went out than the line carried";
   EXPECT_EQ(data.find_first_not_of('\xFF'), data.size() - tail.size());
 }
 

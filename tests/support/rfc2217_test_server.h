@@ -54,8 +54,13 @@ class Rfc2217TestServer {
   };
 
   // `peer` may be null: then what the client sends is only recorded.
-  explicit Rfc2217TestServer(LinePeer* peer = nullptr) : peer_(peer) {
+  // `receiveBuffer` (bytes, 0 for the system's) bounds what the client can
+  // send ahead while the server does not read.
+  explicit Rfc2217TestServer(LinePeer* peer = nullptr, int receiveBuffer = 0) : peer_(peer) {
     listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (receiveBuffer > 0) {
+      setsockopt(listen_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
