@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/run_zav.h"
 #include "hostile_device.h"
 #include "sandbox_host.h"
 
@@ -77,8 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         new zav::fuzzing::HostileDevice(host, std::move(answers)));
   };
   host.QueueInput(script);
-  char name[] = "zav";
-  char* argv[] = {name, nullptr};
-  zav::RunZav(host, 1, argv);
+  zav::fuzzing::RunSandboxed(host);
   return 0;
 }

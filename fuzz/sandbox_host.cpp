@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/run_zav.h"
+
 namespace zav::fuzzing {
 
 namespace {
@@ -79,6 +81,29 @@ DirectoryListing SandboxHost::FindEntries(const std::string& pattern) {
       pattern.find_first_of("/\\:") == std::string::npos && pattern.find("..") == std::string::npos;
   if (inside) return FakeHost::FindEntries(pattern);
   return DirectoryListing{};
+}
+
+void SandboxHost::CountWait() {
+  if (++waits_ == kMostWaits + 1) throw SessionBudgetSpent{};
+}
+
+void SandboxHost::Idle(uint16_t ticks) {
+  CountWait();
+  FakeHost::Idle(ticks);
+}
+
+void SandboxHost::IdleUntilMicros(uint64_t micros) {
+  CountWait();
+  FakeHost::IdleUntilMicros(micros);
+}
+
+void RunSandboxed(SandboxHost& host) {
+  char name[] = "zav";
+  char* argv[] = {name, nullptr};
+  try {
+    RunZav(host, 1, argv);
+  } catch (const SessionBudgetSpent&) {
+  }
 }
 
 }  // namespace zav::fuzzing

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "app/run_zav.h"
 #include "sandbox_host.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -17,8 +16,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host.SetEnv("ZAV_COM1", "sim");
   host.SetEnv("ZAV_COM2", "sim:model=0,version=2.1");
   host.QueueInput(std::string(reinterpret_cast<const char*>(data), size));
-  char name[] = "zav";
-  char* argv[] = {name, nullptr};
-  zav::RunZav(host, 1, argv);
+  zav::fuzzing::RunSandboxed(host);
   return 0;
 }
