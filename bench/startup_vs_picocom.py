@@ -8,8 +8,11 @@ started on a pseudo-terminal of 80x25, as at a terminal; the time runs from
 the fork that starts it to the moment its ready text arrives: zav's first
 "zav> " prompt, picocom's "Terminal ready" (its port is the slave of another
 pseudo-terminal pair). The two programs are started in turn, 25 times each;
-the medians and their ratio are printed, with the fastest runs beside them.
-Prints figures; passes or fails nothing.
+the medians and their ratio are printed, with the fastest runs beside them,
+and the processor time each used up to then (user and system, from the
+kernel's account of the process): on a loaded machine the wall time waits
+for other work too, the processor time much less. The load average is
+printed with them. Prints figures; passes or fails nothing.
 """
 import fcntl
 import os
@@ -54,7 +57,8 @@ def start_on_terminal(argv, env):
 
 
 def seconds_to_text(argv, marker, env, limit=5.0):
-    """Seconds from the start of argv until `marker` is on its terminal."""
+    """(seconds from the start of argv until `marker` is on its terminal,
+    processor seconds it used until it was stopped right after)."""
     pid, master, start = start_on_terminal(argv, env)
     seen = b""
     elapsed = None
@@ -72,11 +76,11 @@ def seconds_to_text(argv, marker, env, limit=5.0):
                 break
     finally:
         os.kill(pid, signal.SIGKILL)
-        os.waitpid(pid, 0)
+        _, _, usage = os.wait4(pid, 0)
         os.close(master)
     if elapsed is None:
         sys.exit(f"{argv[0]} never showed {marker!r}; it wrote {seen[-200:]!r}")
-    return elapsed
+    return elapsed, usage.ru_utime + usage.ru_stime
 
 
 def main():
@@ -92,19 +96,25 @@ def main():
     port_master, port_slave = os.openpty()
     port = os.ttyname(port_slave)
     picocom_argv = [picocom, "-b", "9600", port]
-    zav_times, picocom_times = [], []
+    runs = {"zav": [], "picocom": []}
     for _ in range(RUNS):
-        zav_times.append(seconds_to_text([zav], b"zav> ", env) * 1000)
-        picocom_times.append(seconds_to_text(picocom_argv, b"Terminal ready", env) * 1000)
+        runs["zav"].append(seconds_to_text([zav], b"zav> ", env))
+        runs["picocom"].append(seconds_to_text(picocom_argv, b"Terminal ready", env))
     os.close(port_master)
     os.close(port_slave)
-    z, p = statistics.median(zav_times), statistics.median(picocom_times)
-    # The fastest run shows the programs' own cost best on a busy machine.
-    zf, pf = min(zav_times), min(picocom_times)
-    print(f"start-up on an 80x25 pseudo-terminal, {RUNS} runs each: median (fastest)")
-    print(f"  zav      to its first prompt   {z:7.2f} ms ({zf:.2f})")
-    print(f"  picocom  to 'Terminal ready'   {p:7.2f} ms ({pf:.2f})")
-    print(f"  zav / picocom: {z / p:.2f} ({zf / pf:.2f})")
+    figures = {}
+    for name, measured in runs.items():
+        wall = [w * 1000 for w, _ in measured]
+        cpu = [c * 1000 for _, c in measured]
+        # The fastest run shows the programs' own cost best on a busy machine.
+        figures[name] = (statistics.median(wall), min(wall), statistics.median(cpu))
+    z, p = figures["zav"], figures["picocom"]
+    load = " ".join(f"{x:.2f}" for x in os.getloadavg())
+    print(f"start-up on an 80x25 pseudo-terminal, {RUNS} runs each (load average {load})")
+    print("                                  wall median (fastest)   processor median")
+    print(f"  zav      to its first prompt   {z[0]:7.2f} ms ({z[1]:.2f})   {z[2]:7.2f} ms")
+    print(f"  picocom  to 'Terminal ready'   {p[0]:7.2f} ms ({p[1]:.2f})   {p[2]:7.2f} ms")
+    print(f"  zav / picocom: wall {z[0] / p[0]:.2f} ({z[1] / p[1]:.2f}), processor {z[2] / p[2]:.2f}")
 
 
 if __name__ == "__main__":

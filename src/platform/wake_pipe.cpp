@@ -8,22 +8,13 @@
 
 namespace zav {
 
-namespace {
-
-void MakeNonBlockingCloseOnExec(int fd) {
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-}
-
-}  // namespace
-
 WakePipe::WakePipe() {
   int fds[2];
-  if (::pipe(fds) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+  if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+    throw std::system_error(errno, std::generic_category(), "pipe");
+  }
   readFd_ = fds[0];
   writeFd_ = fds[1];
-  MakeNonBlockingCloseOnExec(readFd_);
-  MakeNonBlockingCloseOnExec(writeFd_);
 }
 
 WakePipe::~WakePipe() {

@@ -1,6 +1,5 @@
 #include "target/fresh_command.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "context/control_codes.h"
@@ -37,7 +36,10 @@ bool RestartLoader(Zav& zav) {
 
 uint16_t WaitCountTicks(int32_t waitCount) {
   const double seconds = waitCount * kMicrosPerCount / 1e6;
-  return static_cast<uint16_t>(std::lround(seconds * kTicksPerSecond));
+  // Rounded half away from zero, as lround does, without the maths library
+  // that would otherwise be loaded at every start for this one call.
+  const double ticks = seconds * kTicksPerSecond;
+  return static_cast<uint16_t>(static_cast<long>(ticks + (ticks < 0 ? -0.5 : 0.5)));
 }
 
 int16_t FreshCommand(Zav& zav) {
