@@ -1,7 +1,9 @@
 // Receive-path throughput: bytes per second from a pseudo-terminal into the
-// receive ring and out through RingRead, against the pty's own ceiling (a
-// plain read loop on the same kind of pty). Prints figures; passes or fails
-// nothing.
+// receive ring and out through RingRead, through RingReadMany, and through
+// terminal mode's round (every waiting byte into the terminal window's
+// cells), against the pty's own ceiling (a plain read loop on the same kind
+// of pty). The peer writes lines of 79 characters, as in a flood of text.
+// Prints figures; passes or fails nothing.
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
@@ -12,13 +14,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <string>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "platform/tty_serial_device.h"
+#include "screen/text_window.h"
 #include "serial/serial_driver.h"
 #include "support/fake_host.h"
+#include "terminal/received_display.h"
 
 namespace {
 
@@ -42,7 +46,10 @@ struct Pty {
 // (XON/XOFF) so that the line never clogs in that direction.
 void Flood(int master, size_t count) {
   char block[4096];
-  for (size_t i = 0; i < sizeof block; ++i) block[i] = static_cast<char>('a' + i % 26);
+  for (size_t i = 0; i < sizeof block; ++i) {
+    const size_t column = i % 81;
+    block[i] = column == 79 ? '\r' : column == 80 ? '\n' : static_cast<char>('a' + i % 26);
+  }
   char scratch[256];
   while (count > 0) {
     ssize_t n = write(master, block, std::min(count, sizeof block));
@@ -142,6 +149,34 @@ double RingManyPathSeconds() {
   return seconds;
 }
 
+// The same, each round shown in the terminal window as terminal mode's
+// round shows it (capture off, DEBUG off).
+double TerminalRoundSeconds() {
+  Pty pty;
+  BlockingHost host;
+  zav::Zav zav(host);
+  zav::InitVideo(zav);
+  zav::OpenWindow(zav, -1, -1, 24, 80, 10, 0, zav::FRAME_AT_ONCE + zav::FRAME_NONE);
+  std::string error;
+  zav::PortOpen(zav, 1, zav::OpenTtySerialDevice(pty.slavePath, error));
+  auto start = Clock::now();
+  std::thread peer(Flood, pty.master, kBytes);
+  uint8_t taken[zav::kRingSize];
+  for (size_t got = 0; got < kBytes;) {
+    if (zav.ring.waiting.load(std::memory_order_acquire) == 0) {
+      host.AwaitWake();
+      continue;
+    }
+    const size_t count = zav::RingReadMany(zav, taken, sizeof taken);
+    zav::ShowReceived(zav, taken, count, zav::DebugRange::kControlAndDelete);
+    got += count;
+  }
+  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  peer.join();
+  zav::PortClose(zav);
+  return seconds;
+}
+
 double Best(double (*run)()) {
   double best = run();
   for (int i = 1; i < kRounds; ++i) best = std::min(best, run());
@@ -158,6 +193,8 @@ int main() {
   std::printf("pty -> ring -> RingRead:      %8.1f MB/s\n", ring);
   const double many = megabytes / Best(RingManyPathSeconds);
   std::printf("pty -> ring -> RingReadMany:  %8.1f MB/s\n", many);
+  const double round = megabytes / Best(TerminalRoundSeconds);
+  std::printf("pty -> ring -> terminal round: %7.1f MB/s\n", round);
   std::printf("ratio (ring path / plain):    %8.2f\n", ring / plain);
   std::printf("ratio (bulk path / plain):    %8.2f\n", many / plain);
   std::printf("(a COM port at 115200 baud moves 0.0105 MB/s)\n");

@@ -75,13 +75,24 @@ void RealHost::CheckBreak() {
 
 RealHost::WaitResult RealHost::WaitOnce(int inputFd, uint64_t deadlineMicros) {
   // Whatever sits in stdio's buffer, and the cells, are shown before the
-  // program waits.
+  // program waits. Cells written to the terminal less than an update
+  // interval ago are sent only when the interval is over and nothing has
+  // come meanwhile, or when the wait ends by its deadline: a flood that the
+  // program outruns so costs one update per interval, not one per wait.
   std::fflush(stdout);
-  screen_.Render();
   struct pollfd fds[2] = {{wake_.ReadFd(), POLLIN, 0}, {inputFd, POLLIN, 0}};
   nfds_t count = inputFd >= 0 ? 2 : 1;
   WaitResult result;
-  int ready = ::poll(fds, count, PollTimeoutMillis(NowMicros(), deadlineMicros));
+  int ready = 0;
+  const uint64_t renderAt = screen_.RenderBeforeWait(NowMicros());
+  if (renderAt < deadlineMicros) {
+    ready = ::poll(fds, count, PollTimeoutMillis(NowMicros(), renderAt));
+    if (ready == 0) screen_.Render();
+  }
+  if (ready == 0) {
+    ready = ::poll(fds, count, PollTimeoutMillis(NowMicros(), deadlineMicros));
+    if (ready == 0) screen_.Render();
+  }
   if (ready <= 0) return result;  // time-out, or a signal (EINTR)
   if (fds[0].revents & POLLIN) wake_.Drain();
   if (count == 2) {

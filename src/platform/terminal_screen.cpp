@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/host.h"
 #include "platform/local_clock.h"
 #include "platform/screen_sequences.h"
 #include "platform/write_all.h"
@@ -64,13 +65,23 @@ void TerminalScreen::Render() {
   }
   out_.clear();
   renderer_.Render(*cells_, size, out_);
-  if (!out_.empty()) Write(out_);
+  if (out_.empty()) return;
+  Write(out_);
   lastRenderMicros_ = MonotonicMicros();
 }
 
 void TerminalScreen::RenderIfDue() {
   if (!shown_ || suspended_) return;
   if (MonotonicMicros() - lastRenderMicros_ >= kRenderIntervalMicros) Render();
+}
+
+uint64_t TerminalScreen::RenderBeforeWait(uint64_t nowMicros) {
+  if (!shown_ || suspended_) return kNoEvent;
+  if (nowMicros - lastRenderMicros_ < kRenderIntervalMicros) {
+    return lastRenderMicros_ + kRenderIntervalMicros;
+  }
+  Render();
+  return kNoEvent;
 }
 
 void TerminalScreen::Suspend() {

@@ -96,6 +96,11 @@ class HeldBreak {
   Zav& zav_;
 };
 
+// Received bytes are 7-bit values.
+void StoreSevenBits(uint8_t* to, const uint8_t* from, size_t count) {
+  for (size_t i = 0; i < count; ++i) to[i] = from[i] & 0x7F;
+}
+
 // Stores as much of a run as there is room for, under one hold of the lock;
 // `sendXoff` when the count reached 3072 on the way.
 size_t StoreReceivedRun(ReceiveRing& ring, const uint8_t* bytes, size_t count, bool& sendXoff) {
@@ -103,10 +108,13 @@ size_t StoreReceivedRun(ReceiveRing& ring, const uint8_t* bytes, size_t count, b
   const uint16_t before = ring.waiting.load();
   const size_t stored = std::min<size_t>(count, kRingSize - before);
   if (stored < count) ring.deviceHeld = true;
-  for (size_t i = 0; i < stored; ++i) {
-    ring.buffer[ring.head] = bytes[i] & 0x7F;
-    ring.head = (ring.head + 1) & kRingMask;
-  }
+  // At most two runs, up to the end of the buffer and from its start; plain
+  // loops without a wrap test in them, which the compiler turns into wide
+  // moves.
+  const size_t first = std::min<size_t>(stored, kRingSize - ring.head);
+  StoreSevenBits(ring.buffer.data() + ring.head, bytes, first);
+  StoreSevenBits(ring.buffer.data(), bytes + first, stored - first);
+  ring.head = static_cast<uint16_t>((ring.head + stored) & kRingMask);
   const uint16_t after =
       static_cast<uint16_t>(ring.waiting.fetch_add(static_cast<uint16_t>(stored)) + stored);
   if (before < kXoffLevel && after >= kXoffLevel) {

@@ -85,6 +85,31 @@ TEST_F(RealHostScreenTest, ChangedCellsReachTheTerminalBeforeTheProgramWaits) {
   EXPECT_TRUE(WaitForNew(std::string(kLeaveCellScreen) + "\x1b[H\x1b[2J"));
 }
 
+// A program that outruns a flood waits between every few kilobytes; the
+// terminal gets one update per interval, not one per wait, and a wait that
+// runs to its end leaves it up to date.
+TEST_F(RealHostScreenTest, ChangesBetweenShortWaitsAreSentOncePerInterval) {
+  host_->ShowVideo(true);
+  ASSERT_TRUE(WaitForNew("\x1b[?25h"));
+  MarkSeen();
+  constexpr int kWaits = 200;
+  for (int i = 0; i < kWaits; ++i) {
+    host_->Video().Put(0, 0, static_cast<uint8_t>('a' + i % 26), 0x1B);
+    host_->Wake();
+    host_->Idle();  // ends at once: woken
+  }
+  host_->Video().Put(0, 0, '!', 0x1B);
+  host_->Idle();
+  ASSERT_TRUE(WaitForNew("!\x1b[1;1H\x1b[?25h"));
+  const std::string sent = screen_->Text().substr(seen_);
+  size_t updates = 0;
+  for (size_t at = sent.find("\x1b[?25l"); at != std::string::npos;
+       at = sent.find("\x1b[?25l", at + 1)) {
+    ++updates;
+  }
+  EXPECT_LT(updates, kWaits / 4u);
+}
+
 TEST_F(RealHostScreenTest, ALineEditedOverTheCellsIsPaintedOver) {
   host_->ShowVideo(true);
   ASSERT_TRUE(WaitForNew("\x1b[?25h"));
