@@ -123,8 +123,13 @@ class Pane:
         """Ends the server and waits until the program has gone: one that
         restores its port's settings on the way out must be done before the
         next program sets them."""
-        pid = self.pid()
+        try:
+            pid = self.pid()
+        except ValueError:  # the pane is gone already
+            pid = None
         self.tmux(["kill-server"])
+        if pid is None:
+            return
         start = time.perf_counter()
         while os.path.exists(f"/proc/{pid}") and time.perf_counter() - start < READY_LIMIT:
             time.sleep(POLL_SECONDS)
@@ -165,21 +170,33 @@ class Line:
         os.close(self.slave)
 
 
-def zav_in_terminal_mode(zav, line):
-    pane = Pane(f"exec env ZAV_COM1={line.path} {zav}")
-    pane.await_cursor_after("zav> ")
-    pane.type("com 1")
-    pane.keys("Enter")
-    pane.type("term")
-    pane.keys("Enter")
-    pane.await_text(BANNER)
+def started(command, until_ready):
+    """A pane running `command`, once `until_ready(pane)` has returned; a
+    pane that never gets ready is ended before the script stops."""
+    pane = Pane(command)
+    try:
+        until_ready(pane)
+    except BaseException:
+        pane.close()
+        raise
     return pane
+
+
+def zav_in_terminal_mode(zav, line):
+    def enter_terminal_mode(pane):
+        pane.await_cursor_after("zav> ")
+        pane.type("com 1")
+        pane.keys("Enter")
+        pane.type("term")
+        pane.keys("Enter")
+        pane.await_text(BANNER)
+
+    return started(f"exec env ZAV_COM1={line.path} {zav}", enter_terminal_mode)
 
 
 def picocom_ready(picocom, line):
-    pane = Pane(f"exec {picocom} -b 115200 {line.path}")
-    pane.await_text("Terminal ready")
-    return pane
+    return started(f"exec {picocom} -b 115200 {line.path}",
+                   lambda pane: pane.await_text("Terminal ready"))
 
 
 def timed_flood(pane, line, data, marker):
