@@ -233,7 +233,7 @@ ConnectOutcome ConnectWithTimeout(const NetPortAddress& address, int timeoutMill
       break;
   }
   if (status != 0) {
-    error = address.host + ": " + ::gai_strerror(status);
+    error = ::gai_strerror(status);
     return ConnectOutcome::kFailed;
   }
   int lastError = ECONNREFUSED;
