@@ -1,8 +1,13 @@
 #include "image/memory_readout.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "context/control_codes.h"
+#include "platform/file_access.h"
 #include "serial/serial_driver.h"
 #include "shell/arguments.h"
 #include "shell/console.h"
@@ -79,20 +84,178 @@ void HandleRecordLine(Zav& zav, ReadoutKind kind, const AddressRange& range, cha
   }
 }
 
-// Steps 4 to 6 of a read-out: the request and the answer, line by line.
-void TransferRange(Zav& zav, ReadoutKind kind, const AddressRange& range, ReadoutOutput& output,
-                   const RecordLineHandler& unasmLine) {
-  RingReset(zav);
-  SendMemoryRequest(zav, range.from, RequestEnd(zav, kind, range.to));
+// How many times a stretch that came back damaged is asked for again.
+constexpr int kStretchAttempts = 5;
+// A stretch is asked for again in pieces this small, so that a noisy line
+// still lets one through whole.
+constexpr uint32_t kStretchPiece = 16;
+
+// Where the request is: `next` is the address the next handled record must
+// begin at, `end` the request's last address + 1. Once a record came damaged
+// or out of place, the true records after it are held until the hole before
+// them has been read again.
+struct ReadoutStream {
+  uint32_t next = 0;
+  uint32_t end = 0;
+  bool holed = false;
+  bool timedOut = false;
+  struct Held {
+    uint32_t address;
+    uint32_t count;
+    std::string line;
+  };
+  std::vector<Held> held;
+};
+
+struct ReadoutJob {
+  Zav& zav;
+  ReadoutKind kind;
+  const AddressRange& range;
+  ReadoutOutput& output;
+  const RecordLineHandler& unasmLine;
+
+  void Handle(char* line) { HandleRecordLine(zav, kind, range, line, output, unasmLine); }
+};
+
+// Takes one line of the answer: handled at once when it is the true record
+// due next, held when it is a true record further on, else noted as a hole.
+void TakeAnswerLine(ReadoutJob& job, ReadoutStream& stream, char* line) {
+  RecordBuffer record;
+  const bool intact = RecordChecksumMatches(line) && ParseHexRecord(record, line) == RecordData &&
+                      record.byteCount > 0;
+  if (!intact) {
+    stream.holed = true;
+    return;
+  }
+  const uint32_t address = record.address;
+  const auto count = static_cast<uint32_t>(record.byteCount);
+  // A line end lost on the line can glue the next record on behind this one:
+  // only the checked record is kept.
+  const size_t recordEnd = 11 + 2 * static_cast<size_t>(count);
+  line[recordEnd] = '\n';
+  line[recordEnd + 1] = '\0';
+  if (!stream.holed && address == stream.next) {
+    PortWriteByte(job.zav, XOFF);  // the loader pauses while the line is handled
+    job.Handle(line);
+    PortWriteByte(job.zav, XON);
+    stream.next += count;
+  } else if (address >= stream.next) {
+    stream.holed = true;
+    stream.held.push_back({address, count, line});
+  }
+}
+
+// The request and its answer, line by line, up to the end record (which is
+// handled as well when nothing was missing). Stops early when the write failed.
+void ReadAnswer(ReadoutJob& job, ReadoutStream& stream) {
+  RingReset(job.zav);
+  SendMemoryRequest(job.zav, static_cast<uint16_t>(stream.next),
+                    static_cast<uint16_t>(stream.end - 1));
   TargetLine line{};
   int16_t lastLength = 77;
-  while (lastLength > kLastLineLength && !output.Failed()) {
-    lastLength = ReadRecordLine(zav, line);
-    if (lastLength == 0) break;
-    PortWriteByte(zav, XOFF);  // the loader pauses while the line is handled
-    HandleRecordLine(zav, kind, range, line.data(), output, unasmLine);
-    PortWriteByte(zav, XON);
+  while (lastLength > kLastLineLength && !job.output.Failed()) {
+    lastLength = ReadRecordLine(job.zav, line);
+    if (lastLength == 0) {
+      stream.timedOut = true;
+      return;
+    }
+    if (lastLength > kLastLineLength) {
+      TakeAnswerLine(job, stream, line.data());
+    } else if (RecordBuffer end; !stream.holed && stream.next == stream.end &&
+                                 ParseHexRecord(end, line.data()) == RecordEnd) {
+      PortWriteByte(job.zav, XOFF);
+      job.Handle(line.data());
+      PortWriteByte(job.zav, XON);
+      stream.next = stream.end + 1;  // the end record is in too
+    }
   }
+}
+
+// The most waits for the end of an answer that is still coming: bounds a
+// part that keeps talking.
+constexpr int kMaxDrainWaits = 2000;
+
+// Reads and drops the rest of an answer that may still be coming (a damaged
+// line taken for its end, or a loader resumed after a time-out), so that the
+// requests for the holes are not answered by its tail.
+void DrainAnswer(Zav& zav) {
+  for (int wait = 0; wait < kMaxDrainWaits; ++wait) {
+    ReplyBuffer rest;
+    if (WaitForPromptQuietly(zav, rest) == 1 || rest.text[0] == '\0') return;
+  }
+}
+
+// Reads the bytes from `from` up to `to` (exclusive) again, in pieces, and
+// handles each piece as one record. Returns the address of the first byte
+// that did not come back intact, or `to` when all did.
+uint32_t ReadAgain(ReadoutJob& job, uint32_t from, uint32_t to) {
+  for (uint32_t address = from; address < to && !job.output.Failed();) {
+    RecordBuffer piece;
+    piece.address = static_cast<uint16_t>(address);
+    piece.byteCount = 0;
+    const auto last = static_cast<uint16_t>(std::min(address + kStretchPiece, to) - 1);
+    bool complete = false;
+    for (int attempt = 0; attempt < kStretchAttempts && !complete; ++attempt) {
+      if (attempt > 0) DrainAnswer(job.zav);
+      complete = ContinueReadBack(job.zav, piece, last);
+    }
+    if (!complete) return address + static_cast<uint32_t>(piece.byteCount);
+    std::array<char, kRecordLineCapacity + 1> text{};
+    FormatDataRecord(piece, text);
+    std::strcat(text.data(), "\n");
+    job.Handle(text.data());
+    address += static_cast<uint32_t>(piece.byteCount);
+  }
+  return to;
+}
+
+// Fills the holes of the answer from fresh requests and handles the held
+// records in order, then the end record. Returns the first address that
+// stayed bad, or the request's end when all came.
+uint32_t FillHoles(ReadoutJob& job, ReadoutStream& stream) {
+  uint32_t cursor = stream.next;
+  for (ReadoutStream::Held& held : stream.held) {
+    if (held.address < cursor) continue;  // already read again
+    if (held.address > cursor) {
+      const uint32_t reached = ReadAgain(job, cursor, held.address);
+      if (reached != held.address) return reached;
+    }
+    job.Handle(held.line.data());
+    cursor = held.address + held.count;
+  }
+  const uint32_t reached = ReadAgain(job, cursor, stream.end);
+  if (reached != stream.end || job.output.Failed()) return reached;
+  std::array<char, kRecordLineCapacity + 1> text{};
+  FormatEndRecord(text);
+  std::strcat(text.data(), "\n");
+  job.Handle(text.data());
+  return stream.end;
+}
+
+// Steps 4 to 6 of a read-out. Only true records are handled, in order: a
+// damaged or missing stretch, or the rest after a time-out, is asked for again. Returns false,
+// after saying from where on the read-out is incomplete, when a stretch stayed bad or the loader
+// fell silent.
+bool TransferRange(Zav& zav, ReadoutKind kind, const AddressRange& range, ReadoutOutput& output,
+                   const RecordLineHandler& unasmLine) {
+  ReadoutJob job{zav, kind, range, output, unasmLine};
+  ReadoutStream stream;
+  stream.next = range.from;
+  stream.end = static_cast<uint32_t>(RequestEnd(zav, kind, range.to)) + 1;
+  ReadAnswer(job, stream);
+  if (output.Failed()) return true;  // the caller reports the failed write
+  // A lost XON leaves the loader paused: it is resumed before the holes are asked for.
+  if (stream.timedOut) PortWriteByte(zav, XON);
+  uint32_t reached = stream.next;
+  if (stream.next <= stream.end) {
+    DrainAnswer(zav);
+    reached = FillHoles(job, stream);
+  }
+  if (output.Failed() || reached >= stream.end) return true;
+  if (stream.timedOut) ConsoleWrite(zav, "\n");
+  ConsolePrintf(zav, "   Read-out incomplete: the bytes from %4.4XH on did not come back intact.\n",
+                static_cast<unsigned>(std::min(reached, stream.end - 1)));
+  return false;
 }
 
 // Closes the read-out's file; false when the data did not all reach it.
@@ -104,6 +267,20 @@ bool CloseChecked(Zav& zav, UniqueFile file) {
     ok = false;
   }
   return ok;
+}
+
+// Opens `writing` for the read-out to `name`; none after "   Unable to open
+// file: %s\n" with the name as the user gave it.
+UniqueFile OpenReadoutFile(Zav& zav, const std::string& name, const std::string& writing) {
+  FileOpenStatus status;
+  UniqueFile file;
+  if (!name.empty()) file.reset(zav.host.OpenFile(writing.c_str(), "w", status));
+  if (!file || status.critical || zav.shell.criticalError == 1) {
+    ConsolePrintf(zav, "   Unable to open file: %s\n", name.c_str());
+    zav.shell.criticalError = 0;
+    return UniqueFile{};
+  }
+  return file;
 }
 
 }  // namespace
@@ -171,21 +348,23 @@ int16_t MemoryReadout(Zav& zav, ReadoutKind kind, const RecordLineHandler& unasm
   const int16_t redirection = FindRedirection(zav);
   if (redirection == 0) {
     ReadoutOutput console(zav);
-    TransferRange(zav, kind, range, console, unasmLine);
-    return 1;
+    return TransferRange(zav, kind, range, console, unasmLine) ? 1 : 0;
   }
   const std::string name = RedirectionName(zav, redirection);
-  UniqueFile file;
-  if (!name.empty()) file = OpenFileChecked(zav, name.c_str(), "w");
-  if (!file) {
-    if (name.empty()) ConsolePrintf(zav, "   Unable to open file: %s\n", name.c_str());
-    return 0;
-  }
+  // A file is written beside the named one and takes its place only when the
+  // read-out is complete, so a failed one never leaves a damaged file under
+  // that name nor loses the earlier one. A device is written in place.
+  const bool replace = !name.empty() && IsReplaceableFile(name);
+  const std::string writing = replace ? name + ".partial" : name;
+  UniqueFile file = OpenReadoutFile(zav, name, writing);
+  if (!file) return 0;
   ReadoutOutput output(zav, file.get(), name);
-  TransferRange(zav, kind, range, output, unasmLine);
+  const bool complete = TransferRange(zav, kind, range, output, unasmLine);
   const bool written = CloseChecked(zav, std::move(file)) && !output.Failed();
-  if (written) return 1;
-  ConsolePrintf(zav, "   Unable to write to file: %s\n", name.c_str());
+  if (!written) ConsolePrintf(zav, "   Unable to write to file: %s\n", writing.c_str());
+  if (written && complete && (!replace || ReplaceFile(writing, name))) return 1;
+  if (written && complete) ConsolePrintf(zav, "   Unable to write to file: %s\n", name.c_str());
+  if (replace) ConsolePrintf(zav, "   The partial read-out is in %s\n", writing.c_str());
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <vector>
 
 namespace zav {
@@ -128,6 +129,17 @@ bool ReadTextLine(std::FILE* file, char* buffer, size_t capacity) {
   }
   buffer[n] = '\0';
   return n > 0;
+}
+
+bool IsReplaceableFile(const std::string& name) {
+  struct stat info {};
+  if (stat(ResolvePathIgnoringCase(name).c_str(), &info) != 0) return errno == ENOENT;
+  return S_ISREG(info.st_mode);
+}
+
+bool ReplaceFile(const std::string& from, const std::string& to) {
+  return std::rename(ResolvePathIgnoringCase(from).c_str(), ResolvePathIgnoringCase(to).c_str()) ==
+         0;
 }
 
 }  // namespace zav

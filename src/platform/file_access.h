@@ -20,6 +20,15 @@ std::string ResolvePathIgnoringCase(const std::string& name);
 // not a file: it fails with EISDIR. Mode letters "t" (DOS text) are dropped.
 std::FILE* OpenFileResolved(const std::string& name, const char* mode, FileOpenStatus& status);
 
+// Whether `name` (resolved as OpenFileResolved does) may be written under a
+// temporary name and then replaced: it is absent or a regular file. A device
+// or a pipe must be written in place.
+bool IsReplaceableFile(const std::string& name);
+
+// Puts the finished file `from` in the place of `to` in one step (rename of
+// the resolved names). False when that failed; `from` is then left as it is.
+bool ReplaceFile(const std::string& from, const std::string& to);
+
 // Whether errno value `error` is a device-level failure (DOS's critical error).
 bool IsCriticalErrno(int error);
 

@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "image/memory_readout.h"
 #include "support/sim_part_fixture.h"
+#include "target/hex_record.h"
 
 namespace zav::testing {
 namespace {
@@ -144,13 +146,116 @@ TEST_F(ReadoutTest, FailedWritesAreReported) {
   EXPECT_EQ(Sent(), Lines{});
 }
 
-TEST_F(ReadoutTest, SilentPartEndsTheTransferAndKeepsTheFile) {
+TEST_F(ReadoutTest, SilentPartFailsTheDumpAndKeepsTheEarlierFile) {
   Open("silent");
   zav.target.rangeEnd = 0x3FFF;
-  EXPECT_EQ(RunUnprepared("dump 0 1f >" + PathOf("out.hex"), DumpCommand), 1);
-  EXPECT_EQ(host.TakeOutput(), "   Time out delay from Target Device");
-  EXPECT_EQ(Sent(), (Lines{"D 0 1F"}));
-  EXPECT_EQ(ReadFile("out.hex"), "");
+  WriteFile("out.hex", "earlier\n");
+  EXPECT_EQ(RunUnprepared("dump 0 1f >" + PathOf("out.hex"), DumpCommand), 0);
+  const std::string output = host.TakeOutput();
+  EXPECT_TRUE(output.starts_with("   Time out delay from Target Device")) << output;
+  EXPECT_TRUE(
+      output.ends_with("   Read-out incomplete: the bytes from 0000H on did not come back intact.\n"
+                       "   The partial read-out is in " +
+                       PathOf("out.hex") + ".partial\n"))
+      << output;
+  EXPECT_EQ(Sent().front(), "D 0 1F");
+  EXPECT_EQ(ReadFile("out.hex"), "earlier\n");
+  EXPECT_EQ(ReadFile("out.hex.partial"), "");
+}
+
+// The dump of 0-3FFF that a clean line gives: records of 32 bytes and the end record.
+std::string CleanDump(const Bytes& memory) {
+  std::string text;
+  for (size_t address = 0; address < memory.size(); address += 32) {
+    const Bytes record(memory.begin() + static_cast<long>(address),
+                       memory.begin() + static_cast<long>(address + 32));
+    text += RecordLine(static_cast<uint16_t>(address), record) + "\n";
+  }
+  return text + ":00000001FF\n";
+}
+
+// The bytes of a dump's true data records in file order; a damaged line or a
+// record out of order fails the test. The end record must close the file.
+Bytes DumpedBytes(const std::string& text) {
+  Bytes bytes;
+  const Lines lines = SplitLines(text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    RecordBuffer record;
+    EXPECT_TRUE(RecordChecksumMatches(lines[i].c_str())) << lines[i];
+    const int16_t kind = ParseHexRecord(record, lines[i].c_str());
+    EXPECT_EQ(kind, i + 1 == lines.size() ? RecordEnd : RecordData) << lines[i];
+    if (kind != RecordData) continue;
+    EXPECT_EQ(record.address, bytes.size()) << lines[i];
+    for (int16_t j = 0; j < record.byteCount; ++j)
+      bytes.push_back(static_cast<uint8_t>(record.data[static_cast<size_t>(j)]));
+  }
+  return bytes;
+}
+
+// On a faulty line a dump either completes with exactly the clean dump under
+// the named file, or says it failed, names the partial file and leaves the
+// earlier file as it was. Damaged records never reach the named file.
+TEST_F(ReadoutTest, DumpOnAFaultyLineIsExactOrFailsLeavingTheEarlierFile) {
+  const struct {
+    const char* options;
+    bool completes;
+  } cases[] = {
+      {"", true},
+      {"garble=0.002,seed=5", true},
+      {"lose=0.002,seed=3", true},
+      {"lose=0.001,garble=0.001,record=8,seed=9", true},
+      {"garble=0.05,seed=5", false},
+      {"lose=0.05,seed=3", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    Open(c.options);
+    const Bytes memory = Counting(0x4000, 7);
+    Poke(0, memory);
+    WriteFile("out.hex", "earlier\n");
+    const int result = RunForgettingPreparation("dump 0 3fff >" + PathOf("out.hex"), DumpCommand);
+    const std::string output = host.TakeOutput();
+    if (c.completes) {
+      EXPECT_EQ(result, 1) << output;
+      if (c.options[0] == '\0') {
+        EXPECT_EQ(ReadFile("out.hex"), CleanDump(memory));
+      }
+      EXPECT_EQ(DumpedBytes(ReadFile("out.hex")), memory);
+      EXPECT_FALSE(std::filesystem::exists(PathOf("out.hex.partial")));
+    } else {
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(ReadFile("out.hex"), "earlier\n");
+      EXPECT_TRUE(
+          output.ends_with("   The partial read-out is in " + PathOf("out.hex") + ".partial\n"))
+          << output;
+      EXPECT_NE(output.find("   Read-out incomplete: the bytes from "), std::string::npos);
+      std::filesystem::remove(PathOf("out.hex.partial"));
+    }
+  }
+}
+
+// DISPLAY takes only true records too: on a noisy line its lines are those of
+// a clean one, or it says where the read-out broke off and fails.
+TEST_F(ReadoutTest, DisplayOnAFaultyLineShowsOnlyTrueRecords) {
+  Open();
+  Poke(0, Counting(0x400, 3));
+  ASSERT_EQ(RunForgettingPreparation("display 0 3ff", DisplayCommand), 1);
+  const std::string clean = host.TakeOutput();
+  for (const char* options : {"garble=0.003,seed=2", "lose=0.003,seed=4"}) {
+    SCOPED_TRACE(options);
+    Open(options);
+    Poke(0, Counting(0x400, 3));
+    EXPECT_EQ(RunForgettingPreparation("display 0 3ff", DisplayCommand), 1);
+    // A time-out that a fresh request made good is still reported where it happened.
+    std::string output = host.TakeOutput();
+    const std::string timeOut = "   Time out delay from Target Device";
+    for (size_t at; (at = output.find(timeOut)) != std::string::npos;)
+      output.erase(at, timeOut.size());
+    EXPECT_EQ(output, clean);
+  }
+  Open("garble=0.05,seed=2");
+  EXPECT_EQ(RunForgettingPreparation("display 0 3ff", DisplayCommand), 0);
+  EXPECT_TRUE(host.TakeOutput().ends_with(" did not come back intact.\n"));
 }
 
 TEST_F(ReadoutTest, UnasmRequestIsWidenedWithinTheRangeAndGetsEveryRecordLine) {
