@@ -13,13 +13,12 @@
 #include "shell/console.h"
 #include "target/hex_record.h"
 #include "target/memory_exchange.h"
+#include "target/read_back_link.h"
 
 namespace zav {
 
 namespace {
 
-// The end record with its LF; a record line this short (or shorter) ends the transfer.
-constexpr int16_t kLastLineLength = 12;
 constexpr int16_t kDisplayGroup = 16;
 
 bool BeginsWithHexDigit(const char* text) {
@@ -84,11 +83,11 @@ void HandleRecordLine(Zav& zav, ReadoutKind kind, const AddressRange& range, cha
   }
 }
 
-// How many times a stretch that came back damaged is asked for again.
-constexpr int kStretchAttempts = 5;
 // A stretch is asked for again in pieces this small, so that a noisy line
-// still lets one through whole.
+// still lets one through whole, and up to this many times: a stretch costs
+// one loader answer a try, and a line too noisy for ten is better reported.
 constexpr uint32_t kStretchPiece = 16;
+constexpr int kStretchAttempts = 10;
 
 // Where the request is: `next` is the address the next handled record must
 // begin at, `end` the request's last address + 1. Once a record came damaged
@@ -98,6 +97,8 @@ struct ReadoutStream {
   uint32_t next = 0;
   uint32_t end = 0;
   bool holed = false;
+  bool recordSeen = false;  // a record line of this answer came
+  bool promptSeen = false;  // the answer ended in its prompt
   bool timedOut = false;
   struct Held {
     uint32_t address;
@@ -113,19 +114,39 @@ struct ReadoutJob {
   const AddressRange& range;
   ReadoutOutput& output;
   const RecordLineHandler& unasmLine;
+  ReadBackLink link{zav};
 
   void Handle(char* line) { HandleRecordLine(zav, kind, range, line, output, unasmLine); }
 };
 
-// Takes one line of the answer: handled at once when it is the true record
-// due next, held when it is a true record further on, else noted as a hole.
-void TakeAnswerLine(ReadoutJob& job, ReadoutStream& stream, char* line) {
+// Handles a line with the loader paused: it would go on sending while the
+// line is printed (which may itself pause on ctrl-S) or written.
+void HandlePaused(ReadoutJob& job, char* line) {
+  PortWriteByte(job.zav, XOFF);
+  job.Handle(line);
+  PortWriteByte(job.zav, XON);
+}
+
+// Takes one record line of the answer: handled at once when it is the true
+// record due next, held when it is a true record further on, else noted as a
+// hole. True at a true end record: the answer is over. An end record before
+// any record line was left over from an earlier answer.
+bool TakeAnswerLine(ReadoutJob& job, ReadoutStream& stream, char* line) {
   RecordBuffer record;
-  const bool intact = RecordChecksumMatches(line) && ParseHexRecord(record, line) == RecordData &&
-                      record.byteCount > 0;
-  if (!intact) {
+  const int16_t kind =
+      RecordChecksumMatches(line) ? ParseHexRecord(record, line) : int16_t{RecordBad};
+  if (kind == RecordEnd) {
+    if (!stream.recordSeen) return false;
+    if (!stream.holed && stream.next == stream.end) {
+      HandlePaused(job, line);
+      stream.next = stream.end + 1;  // the end record is in too
+    }
+    return true;
+  }
+  stream.recordSeen = true;
+  if (kind != RecordData || record.byteCount <= 0) {
     stream.holed = true;
-    return;
+    return false;
   }
   const uint32_t address = record.address;
   const auto count = static_cast<uint32_t>(record.byteCount);
@@ -135,53 +156,45 @@ void TakeAnswerLine(ReadoutJob& job, ReadoutStream& stream, char* line) {
   line[recordEnd] = '\n';
   line[recordEnd + 1] = '\0';
   if (!stream.holed && address == stream.next) {
-    PortWriteByte(job.zav, XOFF);  // the loader pauses while the line is handled
-    job.Handle(line);
-    PortWriteByte(job.zav, XON);
+    HandlePaused(job, line);
     stream.next += count;
   } else if (address >= stream.next) {
     stream.holed = true;
     stream.held.push_back({address, count, line});
   }
+  return false;
 }
 
-// The request and its answer, line by line, up to the end record (which is
-// handled as well when nothing was missing). Stops early when the write failed.
+// The request and its answer, line by line, up to its end record or prompt
+// (the end record is handled as well when nothing was missing). Stops early
+// when the write failed. A prompt before any line of the answer was left over
+// from an earlier one. A time-out may mean a lost XON left the loader paused:
+// it is sent XON once and the answer read on; a second time-out in a row ends
+// it.
 void ReadAnswer(ReadoutJob& job, ReadoutStream& stream) {
   RingReset(job.zav);
   SendMemoryRequest(job.zav, static_cast<uint16_t>(stream.next),
                     static_cast<uint16_t>(stream.end - 1));
   TargetLine line{};
-  int16_t lastLength = 77;
-  while (lastLength > kLastLineLength && !job.output.Failed()) {
-    lastLength = ReadRecordLine(job.zav, line);
-    if (lastLength == 0) {
-      stream.timedOut = true;
-      return;
-    }
-    if (lastLength > kLastLineLength) {
-      TakeAnswerLine(job, stream, line.data());
-    } else if (RecordBuffer end; !stream.holed && stream.next == stream.end &&
-                                 ParseHexRecord(end, line.data()) == RecordEnd) {
-      PortWriteByte(job.zav, XOFF);
-      job.Handle(line.data());
+  bool resumed = false;
+  bool answerBegun = false;
+  while (!job.output.Failed()) {
+    const int16_t length = ReadTargetLineOrPrompt(job.zav, line);
+    if (length == 0) {
+      stream.timedOut = resumed;
+      if (resumed) return;
       PortWriteByte(job.zav, XON);
-      stream.next = stream.end + 1;  // the end record is in too
+      resumed = true;
+      continue;
     }
-  }
-}
-
-// The most waits for the end of an answer that is still coming: bounds a
-// part that keeps talking.
-constexpr int kMaxDrainWaits = 2000;
-
-// Reads and drops the rest of an answer that may still be coming (a damaged
-// line taken for its end, or a loader resumed after a time-out), so that the
-// requests for the holes are not answered by its tail.
-void DrainAnswer(Zav& zav) {
-  for (int wait = 0; wait < kMaxDrainWaits; ++wait) {
-    ReplyBuffer rest;
-    if (WaitForPromptQuietly(zav, rest) == 1 || rest.text[0] == '\0') return;
+    resumed = false;
+    if (length == kPromptInsteadOfLine) {
+      stream.promptSeen = answerBegun;
+      if (answerBegun) return;
+      continue;
+    }
+    answerBegun = true;
+    if (line[0] == ':' && TakeAnswerLine(job, stream, line.data())) return;
   }
 }
 
@@ -194,12 +207,8 @@ uint32_t ReadAgain(ReadoutJob& job, uint32_t from, uint32_t to) {
     piece.address = static_cast<uint16_t>(address);
     piece.byteCount = 0;
     const auto last = static_cast<uint16_t>(std::min(address + kStretchPiece, to) - 1);
-    bool complete = false;
-    for (int attempt = 0; attempt < kStretchAttempts && !complete; ++attempt) {
-      if (attempt > 0) DrainAnswer(job.zav);
-      complete = ContinueReadBack(job.zav, piece, last);
-    }
-    if (!complete) return address + static_cast<uint32_t>(piece.byteCount);
+    if (!job.link.Fill(piece, last, kStretchAttempts))
+      return address + static_cast<uint32_t>(piece.byteCount);
     std::array<char, kRecordLineCapacity + 1> text{};
     FormatDataRecord(piece, text);
     std::strcat(text.data(), "\n");
@@ -233,9 +242,9 @@ uint32_t FillHoles(ReadoutJob& job, ReadoutStream& stream) {
 }
 
 // Steps 4 to 6 of a read-out. Only true records are handled, in order: a
-// damaged or missing stretch, or the rest after a time-out, is asked for again. Returns false,
-// after saying from where on the read-out is incomplete, when a stretch stayed bad or the loader
-// fell silent.
+// damaged or missing stretch, or the rest after a time-out, is asked for
+// again, quietly. Returns false, after saying from where on the read-out is
+// incomplete, when a stretch stayed bad or the line went dead.
 bool TransferRange(Zav& zav, ReadoutKind kind, const AddressRange& range, ReadoutOutput& output,
                    const RecordLineHandler& unasmLine) {
   ReadoutJob job{zav, kind, range, output, unasmLine};
@@ -244,15 +253,18 @@ bool TransferRange(Zav& zav, ReadoutKind kind, const AddressRange& range, Readou
   stream.end = static_cast<uint32_t>(RequestEnd(zav, kind, range.to)) + 1;
   ReadAnswer(job, stream);
   if (output.Failed()) return true;  // the caller reports the failed write
-  // A lost XON leaves the loader paused: it is resumed before the holes are asked for.
-  if (stream.timedOut) PortWriteByte(zav, XON);
   uint32_t reached = stream.next;
   if (stream.next <= stream.end) {
-    DrainAnswer(zav);
+    // What the loader still sends of the answer would be taken for the
+    // answers to the requests for the holes.
+    if (!stream.promptSeen) job.link.Recover(stream.timedOut);
     reached = FillHoles(job, stream);
   }
   if (output.Failed() || reached >= stream.end) return true;
-  if (stream.timedOut) ConsoleWrite(zav, "\n");
+  if (job.link.Dead()) {
+    ReadBackLink::ReportDead(zav);
+    ConsoleWrite(zav, "\n");
+  }
   ConsolePrintf(zav, "   Read-out incomplete: the bytes from %4.4XH on did not come back intact.\n",
                 static_cast<unsigned>(std::min(reached, stream.end - 1)));
   return false;

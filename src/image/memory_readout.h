@@ -8,11 +8,15 @@
 // of each line it sends XOFF and then XON, so the loader pauses while a line
 // is printed (which may itself pause on ctrl-S) or written to a file.
 //
-// The transfer ends after a record line of 12 characters or fewer (the end
-// record ":00000001FF" with its LF is 12), or when the loader falls silent
-// (after the line reader's time-out message). Lines not beginning with ":"
-// are skipped. The loader's prompt after the end record is left unread; the
-// next exchange empties the ring first.
+// Only true records are handled, in address order: checksum right, at the
+// address that comes next. A damaged or missing stretch (a time-out
+// included) is asked for again afterwards in pieces of 16 bytes, a few times
+// each (see ReadBackLink), and what came behind it is held until then. Retries
+// that succeed print nothing; a stretch that stays bad, or a line that went
+// dead, ends the read-out with a message saying from which address on it is
+// incomplete. Lines not beginning with ":" are skipped. The loader's prompt
+// after the end record is left unread; the next exchange empties the ring
+// first.
 #pragma once
 
 #include <cstdint>
@@ -87,10 +91,16 @@ using RecordLineHandler =
 
 // Runs a read-out of `kind`. For ReadoutUnasm, `unasmLine` handles each
 // record line and the request is widened by two bytes (capped at rangeEnd)
-// so that an instruction that begins at `to` is complete. Returns 0 when an
-// argument was refused, the output file cannot be opened ("   Unable to open
-// file: %s\n") or writing it failed ("   Unable to write to file: %s\n", the
-// transfer stops there); else 1, also when the loader fell silent.
+// so that an instruction that begins at `to` is complete. A file is written
+// as "name.partial" and renamed to its name only when the read-out is
+// complete, so a failed one leaves the earlier file as it was. Returns 0 when
+// an argument was refused, the output file cannot be opened ("   Unable to
+// open file: %s\n"), writing it failed ("   Unable to write to file: %s\n",
+// the transfer stops there), or the read-out stayed incomplete (after
+// "   Read-out incomplete: the bytes from %4.4XH on did not come back
+// intact.\n", preceded by "   Prompt not seen.  Connection may have been
+// lost.\n" when the line went dead, and followed by "   The partial read-out
+// is in %s\n" for a file); else 1.
 int16_t MemoryReadout(Zav& zav, ReadoutKind kind, const RecordLineHandler& unasmLine = nullptr);
 
 // DISPLAY's lines for the record `line`: for each group of up to 16 bytes

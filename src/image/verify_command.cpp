@@ -5,8 +5,9 @@
 // comes next. The loader may answer in shorter records than the file holds;
 // the lines that follow in the same answer complete the read-back. A request
 // whose answer breaks off is made again for the bytes still missing, five
-// requests in all. File bytes that never came back are not compared: they get
-// the caution line and the command fails. A file that gave nothing to
+// requests in all, quietly. File bytes that never came back are not compared:
+// they get the caution line and the command fails. A line that has gone dead
+// ends the command. A file that gave nothing to
 // compare fails too, with a message of its own.
 #include <algorithm>
 #include <array>
@@ -17,7 +18,7 @@
 #include "serial/timer_keys.h"
 #include "shell/console.h"
 #include "target/hex_record.h"
-#include "target/memory_exchange.h"
+#include "target/read_back_link.h"
 
 namespace zav {
 
@@ -26,7 +27,6 @@ namespace {
 // Lines of at most 255 characters; a longer line is read in parts.
 constexpr size_t kVerifyLineBuffer = 256;
 constexpr int16_t kMaxVerifyBytes = 32;
-constexpr int kReadBackAttempts = 5;
 constexpr int16_t kPauseEvery = 10;
 
 // The file's record, copied out before the read-back overwrites RecordBuffer.
@@ -37,6 +37,8 @@ struct ExpectedRecord {
 };
 
 struct Verification {
+  explicit Verification(Zav& zav) : link(zav) {}
+  ReadBackLink link;
   bool silent = false;
   bool goOn = true;
   bool unverified = false;  // some file bytes could not be read back
@@ -50,17 +52,14 @@ void WriteCaution(Zav& zav, uint16_t first, uint16_t last) {
 }
 
 // Reads the memory of `expected` back into RecordBuffer, from true records
-// only: up to five requests, each for the bytes still missing. Returns
-// whether all came back; RecordBuffer holds those that did, from the start.
-bool ReadBack(Zav& zav, const ExpectedRecord& expected) {
+// only (see ReadBackLink). Returns whether all came back; RecordBuffer holds
+// those that did, from the start.
+bool ReadBack(Zav& zav, ReadBackLink& link, const ExpectedRecord& expected) {
   RecordBuffer& record = zav.recordBuffer;
   record.address = expected.address;
   record.byteCount = 0;
   const auto last = static_cast<uint16_t>(expected.address + expected.byteCount - 1);
-  for (int attempt = 0; attempt < kReadBackAttempts; ++attempt) {
-    if (ContinueReadBack(zav, record, last)) return true;
-  }
-  return false;
+  return link.Fill(record, last);
 }
 
 // Lists one difference, pausing every tenth; false when the user asked to stop.
@@ -130,14 +129,14 @@ bool VerifyLine(Zav& zav, Verification& run, const char* line, int lineNumber) {
   expected.address = record.address;
   expected.byteCount = record.byteCount;
   std::copy_n(record.data.begin(), record.byteCount, expected.values.begin());
-  ReadBack(zav, expected);
+  ReadBack(zav, run.link, expected);
   return Compare(zav, run, expected);
 }
 
 }  // namespace
 
 int16_t VerifyCommand(Zav& zav) {
-  Verification run;
+  Verification run(zav);
   run.silent = zav.args.Arg(0)[0] == 'p';
   UniqueFile file = OpenFileChecked(zav, zav.args.Arg(1), "r");
   if (!file) return 0;
@@ -145,6 +144,10 @@ int16_t VerifyCommand(Zav& zav) {
   int lineNumber = 0;
   while (run.goOn && ReadTextLine(file.get(), line.data(), line.size())) {
     if (!VerifyLine(zav, run, line.data(), ++lineNumber)) return 0;
+    if (run.link.Dead()) {
+      ReadBackLink::ReportDead(zav);
+      return 0;
+    }
   }
   if (std::ferror(file.get())) {
     ConsolePrintf(zav, "   Unable to read file: %s\n", zav.args.Arg(1));

@@ -29,6 +29,30 @@ int16_t ReceiveUntilPrompt(Zav& zav, ReplyBuffer& reply, uint16_t timeoutTicks) 
   return seen ? 1 : 0;
 }
 
+// The body of the line reads: a line ended by CR LF (its length), a prompt
+// at the start of a line when `promptEnds` (kPromptInsteadOfLine), or 0 on
+// time-out.
+int16_t ReceiveLine(Zav& zav, TargetLine& line, bool promptEnds) {
+  uint16_t index = 0;
+  bool afterCr = false;
+  bool prompt = false;
+  const TickDeadline deadline = DeadlineAfter(zav, ResponseTimeoutTicks(zav));
+  const bool complete = ReceiveUntil(zav, deadline, [&](uint8_t byte) {
+    if (afterCr && byte == LF) {
+      line[index++] = static_cast<char>(LF);
+      return true;
+    }
+    // A CR is held back: the next byte either completes the line or takes its place.
+    afterCr = (byte == CR);
+    prompt = promptEnds && index == 0 && byte == kPrompt;
+    if (!afterCr && index < kLineTextLimit) line[index++] = static_cast<char>(byte);
+    return prompt;
+  });
+  line[index] = '\0';
+  if (!complete) return 0;
+  return prompt ? kPromptInsteadOfLine : static_cast<int16_t>(index);
+}
+
 }  // namespace
 
 uint16_t ResponseTimeoutTicks(const Zav& zav) {
@@ -55,23 +79,13 @@ int16_t WaitForPromptQuietly(Zav& zav, ReplyBuffer& reply) {
 }
 
 int16_t ReadTargetLine(Zav& zav, TargetLine& line) {
-  uint16_t index = 0;
-  bool afterCr = false;
-  const TickDeadline deadline = DeadlineAfter(zav, ResponseTimeoutTicks(zav));
-  const bool complete = ReceiveUntil(zav, deadline, [&](uint8_t byte) {
-    if (afterCr && byte == LF) {
-      line[index++] = static_cast<char>(LF);
-      return true;
-    }
-    // A CR is held back: the next byte either completes the line or takes its place.
-    afterCr = (byte == CR);
-    if (!afterCr && index < kLineTextLimit) line[index++] = static_cast<char>(byte);
-    return false;
-  });
-  line[index] = '\0';
-  if (complete) return static_cast<int16_t>(index);
-  ConsoleWrite(zav, "   Time out delay from Target Device");
-  return 0;
+  const int16_t length = ReceiveLine(zav, line, false);
+  if (length == 0) ConsoleWrite(zav, "   Time out delay from Target Device");
+  return length;
+}
+
+int16_t ReadTargetLineOrPrompt(Zav& zav, TargetLine& line) {
+  return ReceiveLine(zav, line, true);
 }
 
 int16_t WakeTarget(Zav& zav, ReplyBuffer& reply) {

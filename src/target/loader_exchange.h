@@ -62,6 +62,14 @@ using TargetLine = std::array<char, 200>;
 // A line longer than the buffer keeps its first 198 characters and its LF:
 // the rest is read and dropped, so the line still ends where the part ended it.
 int16_t ReadTargetLine(Zav& zav, TargetLine& line);
+// What ReadTargetLineOrPrompt returns for a prompt.
+inline constexpr int16_t kPromptInsteadOfLine = -1;
+// As ReadTargetLine, but silent on time-out (0, `line` holding what came),
+// and a prompt as the first character of a line ends the read too:
+// kPromptInsteadOfLine with ">" in `line`. For readers that ask again and
+// report only what stays wrong, and that must not wait out the time-out when
+// an answer ends early.
+int16_t ReadTargetLineOrPrompt(Zav& zav, TargetLine& line);
 
 // Restarts the loader dialogue: up to four attempts of break, CR and a quiet
 // wait for the prompt. Returns 1 with the sign-on in `reply`, or 0 after four

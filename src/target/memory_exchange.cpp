@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 
 #include "serial/serial_driver.h"
 #include "target/hex_record.h"
@@ -13,17 +14,6 @@ namespace {
 
 // A read-back asks for 32 bytes: the most one record line of the loader holds.
 constexpr uint16_t kReadBackSpan = 31;
-
-// Reads lines of an answer until one is a record line; false on a time-out.
-// A prompt in front of the record was left over from an earlier answer.
-bool ReadAnswerRecord(Zav& zav, TargetLine& line, const char*& text) {
-  for (;;) {
-    if (ReadTargetLine(zav, line) == 0) return false;
-    text = line.data();
-    while (*text == '>') ++text;
-    if (*text == ':') return true;
-  }
-}
 
 // Appends the bytes of `next` that `record` still lacks through `last`.
 void AppendRecord(RecordBuffer& record, const RecordBuffer& next, uint16_t last) {
@@ -73,27 +63,52 @@ int16_t ReadBackMemory(Zav& zav) {
   return result;
 }
 
-bool ContinueReadBack(Zav& zav, RecordBuffer& record, uint16_t last) {
+ReadBackOutcome ContinueReadBack(Zav& zav, RecordBuffer& record, uint16_t last) {
   const auto wanted = static_cast<int16_t>(static_cast<uint16_t>(last - record.address) + 1);
   RingReset(zav);
   SendMemoryRequest(zav, static_cast<uint16_t>(record.address + record.byteCount), last);
+  ReadBackOutcome outcome;
   bool anyRecord = false;
-  while (record.byteCount < wanted) {
+  // Once a line of this answer came, a prompt ends it (an error report, say);
+  // a prompt before that was left over from an earlier answer.
+  bool answerBegun = false;
+  bool promptSeen = false;
+  while (record.byteCount < wanted && !promptSeen) {
     TargetLine line{};
-    const char* text = nullptr;
-    if (!ReadAnswerRecord(zav, line, text)) return false;
+    const int16_t length = ReadTargetLineOrPrompt(zav, line);
+    if (length == 0) {
+      outcome.answered = outcome.answered || std::strchr(line.data(), '>') != nullptr;
+      outcome.timedOut = true;
+      break;
+    }
+    if (length == kPromptInsteadOfLine) {
+      promptSeen = answerBegun;
+      continue;
+    }
+    if (line[0] != ':') {
+      answerBegun = true;
+      continue;
+    }
     RecordBuffer next;
     const int16_t kind =
-        RecordChecksumMatches(text) ? ParseHexRecord(next, text) : int16_t{RecordBad};
+        RecordChecksumMatches(line.data()) ? ParseHexRecord(next, line.data()) : int16_t{RecordBad};
     if (kind == RecordEnd && !anyRecord) continue;  // the tail of an earlier answer
-    anyRecord = true;
+    anyRecord = answerBegun = true;
     const auto expected = static_cast<uint16_t>(record.address + record.byteCount);
     if (kind != RecordData || next.byteCount <= 0 || next.address != expected) break;
+    outcome.answered = true;
     AppendRecord(record, next, last);
   }
-  ReplyBuffer rest;
-  WaitForPromptQuietly(zav, rest);
-  return record.byteCount >= wanted;
+  // The rest of the answer is read, so that none of it is taken for the next
+  // one; after a time-out nothing more is coming.
+  if (!outcome.timedOut && !promptSeen) {
+    ReplyBuffer rest;
+    promptSeen = WaitForPromptQuietly(zav, rest) == 1;
+    outcome.timedOut = !promptSeen;
+  }
+  outcome.answered = outcome.answered || promptSeen;
+  outcome.complete = record.byteCount >= wanted;
+  return outcome;
 }
 
 }  // namespace zav

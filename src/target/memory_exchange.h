@@ -41,6 +41,13 @@ int16_t WriteRecordBuffer(Zav& zav);
 // is consumed up to the prompt.
 int16_t ReadBackMemory(Zav& zav);
 
+// What one read-back request brought.
+struct ReadBackOutcome {
+  bool complete = false;  // every byte through `last` came in true records
+  bool answered = false;  // a true record or the prompt came: the loader is there
+  bool timedOut = false;  // the answer broke off and nothing more came in time
+};
+
 // Reads memory back for a comparison, taking only true records. Asks for the
 // bytes from `record.address` + `record.byteCount` through `last` (one
 // "D %X %X" after emptying the ring) and appends to `record` what the
@@ -49,14 +56,13 @@ int16_t ReadBackMemory(Zav& zav);
 // read-back has a gap, ends the attempt, as does an end record before all
 // bytes came. The answer is then read through its prompt (quietly), so
 // nothing of it is left to be taken for the next answer. An end record or a
-// prompt that an earlier answer sent late is passed over. Returns true when
-// `record` holds every byte through `last`; false after a time-out (with
-// ReadTargetLine's message) or a broken answer. Call again to ask for what is
-// still missing.
+// prompt that an earlier answer sent late is passed over. Prints nothing,
+// time-outs included: the caller asks again (see ReadBackLink) and reports
+// what stays missing. Call again to ask for what is still missing.
 //
 // Example: the loader sends 8 bytes a record; "D 100 11F" is answered
 //   :08010000...CS  :08010800...CS  :08011000...CS  :08011800...CS  :00000001FF  >
 // and all four lines fill the 32 bytes.
-bool ContinueReadBack(Zav& zav, RecordBuffer& record, uint16_t last);
+ReadBackOutcome ContinueReadBack(Zav& zav, RecordBuffer& record, uint16_t last);
 
 }  // namespace zav

@@ -122,7 +122,10 @@ TEST_F(NetPortEndToEnd, ServerGoneMidTransferFailsTheCommandAndComReconnects) {
   ASSERT_NE(zav.ReadUntil(":20002000", 30).find(":20002000"), std::string::npos);
   server_.Stop();
   std::string failed = zav.ReadUntil("zav> ", 30);
-  EXPECT_NE(failed.find("   Time out delay from Target Device"), std::string::npos) << failed;
+  EXPECT_NE(failed.find("   Prompt not seen.  Connection may have been lost.\n"
+                        "   Read-out incomplete: the bytes from "),
+            std::string::npos)
+      << failed;
   zav.Send("status\n");
   std::string refused = zav.ReadUntil("Use COM command.", 10);
   const std::string shown = server_.ComPortName().substr(std::string("rfc2217://").size());

@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,22 +89,22 @@ std::vector<std::string> AnswersAfterPrompts(const std::string& output) {
 
 struct LoadCase {
   const char* speed;
-  double wireSeconds;  // of the 32 KiB image, for the bound on how long it may take
+  uint32_t imageBytes;
 };
 
-TEST_F(PtyLinkTest, A32KiBLoadSucceedsSilentlyAndTheNextWakeUpIsClean) {
-  const uint64_t characters = WriteHexImage(Image(), 32768);
-  const LoadCase cases[] = {
-      {"115200", static_cast<double>(characters) * 11 / 115200},
-      {"9600", static_cast<double>(characters) * 11 / 9600},
-  };
+// 32 KiB at 115200 baud; at 9600 a quarter of that, which crosses the line
+// in about 20 s and still keeps the pty's buffer full for most of the load.
+TEST_F(PtyLinkTest, ALoadSucceedsSilentlyAndTheNextWakeUpIsClean) {
+  const LoadCase cases[] = {{"115200", 32768}, {"9600", 8192}};
   for (const LoadCase& c : cases) {
+    const uint64_t characters = WriteHexImage(Image(), c.imageBytes);
+    const double wireSeconds = static_cast<double>(characters) * 11 / std::stod(c.speed);
     ZavSimProcess sim;
     ASSERT_FALSE(sim.SlavePath().empty());
     ZavProcess zav("ZAV_COM1=" + sim.SlavePath(), Folder());
     ASSERT_TRUE(zav.Started());
     zav.Send(std::string("com 1\nspeed ") + c.speed + "\nstatus\nload image.hex\nstatus\n");
-    const int boundMillis = static_cast<int>(c.wireSeconds * 1000 * 2) + 20000;
+    const int boundMillis = static_cast<int>(wireSeconds * 1000 * 2) + 20000;
     ASSERT_TRUE(zav.AwaitCount(kPrompt, 6, boundMillis)) << c.speed << "\n" << zav.Output();
     zav.CloseInput();
     EXPECT_EQ(zav.Wait(10000), 1) << c.speed;
@@ -113,6 +115,58 @@ TEST_F(PtyLinkTest, A32KiBLoadSucceedsSilentlyAndTheNextWakeUpIsClean) {
     EXPECT_EQ(answers[3], "\n") << c.speed << ": LOAD says nothing when it worked";
     EXPECT_NE(answers[4].find(status), std::string::npos) << c.speed << "\n" << zav.Output();
   }
+}
+
+// PROGRAM with verifying and locking: every step, up to the lock, which the
+// next command's register read then reports.
+TEST_F(PtyLinkTest, ProgramWithVerifyAndLockingRunsToItsEnd) {
+  std::filesystem::copy_file(std::string(ZAV_SOURCE_DIR) + "/examples/hello.hex",
+                             folder_.PathOf("hello.hex"));
+  folder_.Write("hello.cfg", "range 32k\npartition 4000\nlocking yes\nverify yes\n");
+  ZavSimProcess sim;
+  ASSERT_FALSE(sim.SlavePath().empty());
+  ZavProcess zav("ZAV_COM1=" + sim.SlavePath(), Folder());
+  zav.Send("com 1\nprogram hello.hex\nstatus\n");
+  ASSERT_TRUE(zav.AwaitCount(kPrompt, 4, 60000)) << zav.Output();
+  zav.CloseInput();
+  EXPECT_EQ(zav.Wait(10000), 1);
+  const std::vector<std::string> answers = AnswersAfterPrompts(zav.Output());
+  ASSERT_GE(answers.size(), 3u) << zav.Output();
+  EXPECT_TRUE(
+      answers[1].ends_with("\nUnlocking...\nClearing MCON...\nSetting Range..."
+                           "\nSetting Partition...\nLoading...\nVerifying...\nLocking...\n"))
+      << answers[1];
+  EXPECT_NE(answers[2].find("   Part is locked."), std::string::npos) << answers[2];
+}
+
+// zav-sim gone in the middle of a dump to a file: the command ends within
+// its time-outs, names the partial file, and the earlier file is untouched.
+TEST_F(PtyLinkTest, APartGoneDuringADumpLeavesTheEarlierFileAndNamesThePartialOne) {
+  folder_.Write("out.hex", "earlier\n");
+  const std::string partial = folder_.PathOf("out.hex.partial");
+  std::optional<ZavSimProcess> sim(std::in_place);
+  ASSERT_FALSE(sim->SlavePath().empty());
+  ZavProcess zav("ZAV_COM1=" + sim->SlavePath(), Folder());
+  zav.Send("com 1\ndump 0 3fff >out.hex\n");
+  ASSERT_TRUE(zav.AwaitCount(kPrompt, 2, 20000)) << zav.Output();
+  // Well into the dump, which takes about 45 s at 9600 baud.
+  const int64_t end = NowMillis() + 20000;
+  while (NowMillis() < end &&
+         (!std::filesystem::exists(partial) || std::filesystem::file_size(partial) < 4096)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(std::filesystem::exists(partial)) << zav.Output();
+  ASSERT_GE(std::filesystem::file_size(partial), 4096u);
+  sim.reset();
+  ASSERT_TRUE(zav.AwaitCount(kPrompt, 3, 30000)) << zav.Output();
+  const std::vector<std::string> answers = AnswersAfterPrompts(zav.Output());
+  EXPECT_NE(answers[1].find("   Read-out incomplete: the bytes from "), std::string::npos)
+      << answers[1];
+  EXPECT_NE(answers[1].find("   The partial read-out is in out.hex.partial\n"), std::string::npos)
+      << answers[1];
+  EXPECT_EQ(folder_.Read("out.hex"), "earlier\n");
+  zav.CloseInput();
+  zav.Wait(10000);
 }
 
 TEST_F(PtyLinkTest, CtrlCDuringALoadReturnsToThePromptAtOnce) {

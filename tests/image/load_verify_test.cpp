@@ -296,15 +296,34 @@ TEST_F(LoadVerifyTest, AFileWithoutDataRecordsIsNeitherLoadedNorVerified) {
   }
 }
 
-TEST_F(LoadVerifyTest, BytesNotReadBackAreNeverVerified) {
+// A part that never answers: each retry is preceded by XON (a garbled XON
+// may have left the loader paused), bytes that never came back are not
+// compared, and once more requests in a row than one record takes got no
+// answer, the line is dead and VERIFY ends instead of timing out on every
+// record that is left.
+TEST_F(LoadVerifyTest, ADeadLineEndsVerifyWithoutComparingAnything) {
   Open("silent");
-  const std::string hex = WriteFile("a.hex", RecordLine(0x0030, {1, 2, 3}) + "\n");
+  std::string text;
+  for (uint16_t address : {0x30, 0x40, 0x50}) text += RecordLine(address, {1, 2, 3}) + "\n";
+  const std::string hex = WriteFile("a.hex", text);
   EXPECT_EQ(RunUnprepared("verify " + hex, VerifyCommand), 0);
-  std::string timeOuts;
-  for (int i = 0; i < 5; ++i) timeOuts += "   Time out delay from Target Device";
   EXPECT_EQ(host.TakeOutput(),
-            timeOuts + "   <CAUTION: Compares at addresses 0030H through 0032H are suspect>\n");
+            "   <CAUTION: Compares at addresses 0030H through 0032H are suspect>\n"
+            "   <CAUTION: Compares at addresses 0040H through 0042H are suspect>\n"
+            "   Prompt not seen.  Connection may have been lost.");
+  const Lines retry(4,
+                    "\x11"
+                    "D 30 32");
+  Lines expected{"D 30 32"};
+  expected.insert(expected.end(), retry.begin(), retry.end());
+  expected.push_back(
+      "\x11"
+      "D 40 42");
+  EXPECT_EQ(wire->TakeLines(), expected);
+
   EXPECT_EQ(RunUnprepared("perify " + hex, VerifyCommand), 0);
+  EXPECT_EQ(host.TakeOutput(),
+            "   <CAUTION: Compares at addresses 0030H through 0032H are suspect>\n");
 }
 
 TEST_F(LoadVerifyTest, AnswersThatAreNoTrueRecordAreAskedForFiveTimesAndNeverCompared) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -151,14 +152,23 @@ TEST_F(ReadoutTest, SilentPartFailsTheDumpAndKeepsTheEarlierFile) {
   zav.target.rangeEnd = 0x3FFF;
   WriteFile("out.hex", "earlier\n");
   EXPECT_EQ(RunUnprepared("dump 0 1f >" + PathOf("out.hex"), DumpCommand), 0);
-  const std::string output = host.TakeOutput();
-  EXPECT_TRUE(output.starts_with("   Time out delay from Target Device")) << output;
-  EXPECT_TRUE(
-      output.ends_with("   Read-out incomplete: the bytes from 0000H on did not come back intact.\n"
-                       "   The partial read-out is in " +
-                       PathOf("out.hex") + ".partial\n"))
-      << output;
-  EXPECT_EQ(Sent().front(), "D 0 1F");
+  EXPECT_EQ(host.TakeOutput(),
+            "   Prompt not seen.  Connection may have been lost.\n"
+            "   Read-out incomplete: the bytes from 0000H on did not come back intact.\n"
+            "   The partial read-out is in " +
+                PathOf("out.hex") + ".partial\n");
+  // The request, then the first piece asked for again until the line is
+  // taken for dead: a bounded number of requests, not one per record.
+  const Lines sent = wire->TakeLines();
+  ASSERT_FALSE(sent.empty());
+  EXPECT_EQ(sent.front(), "D 0 1F");
+  EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
+                          [](const std::string& line) {
+                            return line.ends_with(
+                                "\x11"
+                                "D 0 F");
+                          }),
+            6);
   EXPECT_EQ(ReadFile("out.hex"), "earlier\n");
   EXPECT_EQ(ReadFile("out.hex.partial"), "");
 }
@@ -246,12 +256,8 @@ TEST_F(ReadoutTest, DisplayOnAFaultyLineShowsOnlyTrueRecords) {
     Open(options);
     Poke(0, Counting(0x400, 3));
     EXPECT_EQ(RunForgettingPreparation("display 0 3ff", DisplayCommand), 1);
-    // A time-out that a fresh request made good is still reported where it happened.
-    std::string output = host.TakeOutput();
-    const std::string timeOut = "   Time out delay from Target Device";
-    for (size_t at; (at = output.find(timeOut)) != std::string::npos;)
-      output.erase(at, timeOut.size());
-    EXPECT_EQ(output, clean);
+    // What a fresh request made good leaves no trace, time-outs included.
+    EXPECT_EQ(host.TakeOutput(), clean);
   }
   Open("garble=0.05,seed=2");
   EXPECT_EQ(RunForgettingPreparation("display 0 3ff", DisplayCommand), 0);
