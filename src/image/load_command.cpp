@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "image/image_bytes.h"
 #include "image/load_verify_commands.h"
 #include "platform/file_access.h"
 #include "serial/receive_wait.h"
 #include "serial/serial_driver.h"
 #include "serial/timer_keys.h"
 #include "shell/console.h"
+#include "shell/progress_meter.h"
 #include "target/hex_record.h"
 #include "target/loader_exchange.h"
 
@@ -36,8 +38,9 @@ void CutNewline(LoadLine& line) {
 // What the file's lines gave.
 struct SentRecords {
   bool endSent = false;
-  int dataBytes = 0;     // bytes the data records carried
-  int badChecksums = 0;  // records sent with a fresh checksum whose own did not match
+  uint64_t characters = 0;  // queued for the line, each record's CR included
+  int dataBytes = 0;        // bytes the data records carried
+  int badChecksums = 0;     // records sent with a fresh checksum whose own did not match
 };
 
 // Reports a record whose checksum does not match its bytes. It is still sent
@@ -60,6 +63,7 @@ void SendFileLine(Zav& zav, LoadLine& line, int lineNumber, SentRecords& sent) {
       sent.dataBytes += std::max<int16_t>(zav.recordBuffer.byteCount, 0);
       FormatDataRecord(zav.recordBuffer, line);
       SendLine(zav, line.data());
+      sent.characters += std::strlen(line.data()) + 1;
       return;
     case RecordEnd:
       CheckRecordSum(zav, line, lineNumber, sent);
@@ -72,15 +76,49 @@ void SendFileLine(Zav& zav, LoadLine& line, int lineNumber, SentRecords& sent) {
   }
 }
 
-// Sends the records of `file`.
+// LOAD's progress at the line's pace: a device takes the records faster than
+// they cross the line, so the data bytes count as done in the share of the
+// characters queued that have crossed.
+class LoadProgress {
+ public:
+  LoadProgress(Zav& zav, uint32_t total) : zav_(zav), meter_(zav, "Loading", total) {}
+
+  void Show(const SentRecords& sent) {
+    if (sent.characters == 0) return;
+    const uint64_t away = std::min(CharactersOnTheWay(zav_), sent.characters);
+    const auto done = static_cast<uint32_t>(static_cast<uint64_t>(sent.dataBytes) *
+                                            (sent.characters - away) / sent.characters);
+    if (done > shown_) meter_.Advance(done - shown_);
+    shown_ = std::max(shown_, done);
+  }
+  // Waits until the line has carried what was queued, showing the progress.
+  void AwaitLine(const SentRecords& sent) {
+    constexpr uint64_t kStepMicros = 250000;
+    while (CharactersOnTheWay(zav_) > 0) {
+      zav_.host.IdleUntilMicros(
+          std::min(WireClearMicros(zav_), zav_.host.NowMicros() + kStepMicros));
+      Show(sent);
+    }
+  }
+
+ private:
+  Zav& zav_;
+  ProgressMeter meter_;
+  uint32_t shown_ = 0;
+};
+
+// Sends the records of `file`, with progress.
 SentRecords SendFileRecords(Zav& zav, std::FILE* file) {
+  LoadProgress progress(zav, CountImageBytes(file));
   LoadLine line{};
   int lineNumber = 0;
   SentRecords sent;
   while (!sent.endSent && ReadTextLine(file, line.data(), line.size())) {
     CutNewline(line);
     SendFileLine(zav, line, ++lineNumber, sent);
+    progress.Show(sent);
   }
+  progress.AwaitLine(sent);
   return sent;
 }
 

@@ -11,6 +11,7 @@
 #include "serial/serial_driver.h"
 #include "shell/arguments.h"
 #include "shell/console.h"
+#include "shell/progress_meter.h"
 #include "target/hex_record.h"
 #include "target/memory_exchange.h"
 #include "target/read_back_link.h"
@@ -115,6 +116,9 @@ struct ReadoutJob {
   ReadoutOutput& output;
   const RecordLineHandler& unasmLine;
   ReadBackLink link{zav};
+  ProgressMeter progress{zav, "Reading",
+                         static_cast<uint32_t>(RequestEnd(zav, kind, range.to)) + 1 -
+                             static_cast<uint32_t>(range.from)};
 
   void Handle(char* line) { HandleRecordLine(zav, kind, range, line, output, unasmLine); }
 };
@@ -155,6 +159,7 @@ bool TakeAnswerLine(ReadoutJob& job, ReadoutStream& stream, char* line) {
   const size_t recordEnd = 11 + 2 * static_cast<size_t>(count);
   line[recordEnd] = '\n';
   line[recordEnd + 1] = '\0';
+  if (address >= stream.next) job.progress.Advance(count);
   if (!stream.holed && address == stream.next) {
     HandlePaused(job, line);
     stream.next += count;
@@ -213,6 +218,7 @@ uint32_t ReadAgain(ReadoutJob& job, uint32_t from, uint32_t to) {
     FormatDataRecord(piece, text);
     std::strcat(text.data(), "\n");
     job.Handle(text.data());
+    job.progress.Advance(static_cast<uint32_t>(piece.byteCount));
     address += static_cast<uint32_t>(piece.byteCount);
   }
   return to;

@@ -13,10 +13,12 @@
 #include <array>
 #include <cstdio>
 
+#include "image/image_bytes.h"
 #include "image/load_verify_commands.h"
 #include "platform/file_access.h"
 #include "serial/timer_keys.h"
 #include "shell/console.h"
+#include "shell/progress_meter.h"
 #include "target/hex_record.h"
 #include "target/read_back_link.h"
 
@@ -43,7 +45,8 @@ struct Verification {
   bool goOn = true;
   bool unverified = false;  // some file bytes could not be read back
   int16_t differences = 0;
-  int32_t compared = 0;  // bytes read back and compared
+  int32_t compared = 0;   // bytes read back and compared
+  int32_t requested = 0;  // bytes asked for
 };
 
 void WriteCaution(Zav& zav, uint16_t first, uint16_t last) {
@@ -130,6 +133,7 @@ bool VerifyLine(Zav& zav, Verification& run, const char* line, int lineNumber) {
   expected.byteCount = record.byteCount;
   std::copy_n(record.data.begin(), record.byteCount, expected.values.begin());
   ReadBack(zav, run.link, expected);
+  run.requested += expected.byteCount;
   return Compare(zav, run, expected);
 }
 
@@ -140,10 +144,13 @@ int16_t VerifyCommand(Zav& zav) {
   run.silent = zav.args.Arg(0)[0] == 'p';
   UniqueFile file = OpenFileChecked(zav, zav.args.Arg(1), "r");
   if (!file) return 0;
+  ProgressMeter progress(zav, "Verifying", CountImageBytes(file.get()));
   std::array<char, kVerifyLineBuffer> line{};
   int lineNumber = 0;
   while (run.goOn && ReadTextLine(file.get(), line.data(), line.size())) {
+    const int32_t before = run.requested;
     if (!VerifyLine(zav, run, line.data(), ++lineNumber)) return 0;
+    progress.Advance(static_cast<uint32_t>(run.requested - before));
     if (run.link.Dead()) {
       ReadBackLink::ReportDead(zav);
       return 0;

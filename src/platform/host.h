@@ -145,6 +145,10 @@ class Host {
   // On a terminal the line can be edited and recalled from history.
   virtual bool ReadLine(const char* prompt, char* buffer, size_t capacity, LineUse use) = 0;
   virtual bool StdinIsTerminal() = 0;
+  // Standard error, where a progress line may stand while it is a terminal.
+  // Hosts without one have no terminal there and write nothing.
+  virtual bool StderrIsTerminal() { return false; }
+  virtual void WriteStderr(std::string_view text) { (void)text; }
   // Raw keys: ctrl-C becomes the key 03h instead of ctrl-break (for terminal
   // mode, which sends it to the target). Off: ctrl-C is ctrl-break. Hosts
   // without a terminal have nothing to switch.

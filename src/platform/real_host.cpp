@@ -195,6 +195,15 @@ void RealHost::WriteStdout(std::string_view text) {
   if (screen_.Shown()) screen_.Invalidate();
 }
 
+bool RealHost::StderrIsTerminal() {
+  return ::isatty(STDERR_FILENO) == 1;
+}
+
+void RealHost::WriteStderr(std::string_view text) {
+  // A progress line nobody can see is no loss.
+  WriteAll(STDERR_FILENO, text.data(), text.size());
+}
+
 void RealHost::HandOutPiece(char* buffer, size_t capacity) {
   size_t n = 0;
   while (n + 1 < capacity && n < pendingLine_.size()) {

@@ -88,6 +88,8 @@ class RealHost final : public Host {
   void WriteStdout(std::string_view text) override;
   bool ReadLine(const char* prompt, char* buffer, size_t capacity, LineUse use) override;
   bool StdinIsTerminal() override { return terminal_.IsTerminal(); }
+  bool StderrIsTerminal() override;
+  void WriteStderr(std::string_view text) override;
   std::FILE* OpenFile(const std::string& name, const char* mode, FileOpenStatus& status) override;
   std::optional<std::string> GetEnv(const char* name) override;
   FileOpenStatus ChangeDirectory(const std::string& path) override;

@@ -151,6 +151,17 @@ bool WaitUntilSent(Zav& zav) {
   }
 }
 
+uint64_t CharactersOnTheWay(Zav& zav) {
+  const uint64_t now = zav.host.NowMicros();
+  const uint64_t clear = zav.port.wireClearMicros.load();
+  if (clear <= now) return 0;
+  return (clear - now) * kBaseRate / (kBitsPerCharacter * zav.port.wireDivisor.load() * 1000000);
+}
+
+uint64_t WireClearMicros(const Zav& zav) {
+  return zav.port.wireClearMicros.load();
+}
+
 bool PortIsOpen(const Zav& zav) {
   return zav.port.number != 0;
 }

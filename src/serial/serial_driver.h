@@ -85,6 +85,12 @@ void RingReset(Zav& zav);
 // failed. Throws CtrlBreak; the rest of the output is then discarded.
 bool WaitUntilSent(Zav& zav);
 
+// The characters queued that have not crossed the line yet, by their wire
+// time (see above): what a progress shown by the line's pace still awaits.
+uint64_t CharactersOnTheWay(Zav& zav);
+// The host time (NowMicros) at which the line will be clear of them.
+uint64_t WireClearMicros(const Zav& zav);
+
 // Queues one byte for sending. False when no port is open or the device
 // failed (see its Failure()). Throws CtrlBreak when one cut the write short.
 bool PortWriteByte(Zav& zav, uint8_t byte);

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "shell/progress_meter.h"
+
 namespace zav {
 
 void ConsoleWrite(Zav& zav, const char* text) {
+  EraseProgress(zav);
   if (zav.shell.terminalMode == 1 && zav.terminalHooks) {
     zav.terminalHooks->WriteConsoleText(zav, text);
     return;

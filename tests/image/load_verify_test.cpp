@@ -5,6 +5,7 @@
 #include <string>
 
 #include "image/load_verify_commands.h"
+#include "image/readout_commands.h"
 #include "support/sim_part_fixture.h"
 
 namespace zav::testing {
@@ -40,6 +41,40 @@ TEST_F(LoadVerifyTest, TheExampleLoadsAndVerifies) {
   ASSERT_EQ(requests.size(), 21u);  // one per data record
   EXPECT_EQ(requests.front(), "D 0 2");
   EXPECT_EQ(requests.back(), "D C5 D4");
+}
+
+// While standard error is a terminal, VERIFY and DUMP of an image that takes
+// seconds show their progress there, and take it away at the end; standard
+// output is the same either way, and nothing shows without a terminal. (Here
+// LOAD queues its records in no time; on a device the writes take their time.)
+TEST_F(LoadVerifyTest, ProgressOnAStandardErrorThatIsATerminalOnly) {
+  std::string text;
+  for (uint16_t address = 0; address < 0x1000; address += 16)
+    text += RecordLine(address, Bytes(16, static_cast<uint8_t>(address >> 4))) + "\n";
+  const std::string hex = WriteFile("big.hex", text + ":00000001FF\n");
+  std::string outputs[2];
+  for (bool terminal : {false, true}) {
+    SCOPED_TRACE(terminal);
+    Open();
+    host.stderrIsTerminal = terminal;
+    host.errorOutput.clear();
+    EXPECT_EQ(RunForgettingPreparation("load " + hex, LoadCommand), 1);
+    EXPECT_EQ(RunForgettingPreparation("verify " + hex, VerifyCommand), 1);
+    outputs[terminal] = host.TakeOutput();
+    EXPECT_EQ(RunForgettingPreparation("dump 0 fff >" + PathOf("out.hex"), DumpCommand), 1);
+    outputs[terminal] += host.TakeOutput();
+    const std::string& shown = host.errorOutput;
+    if (!terminal) {
+      EXPECT_EQ(shown, "");
+      continue;
+    }
+    EXPECT_NE(shown.find("   Verifying: "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" of 4096 bytes, "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("   Reading: "), std::string::npos) << shown;
+    EXPECT_TRUE(shown.ends_with("\r\x1b[K")) << shown;
+  }
+  EXPECT_EQ(outputs[0], "   No Verification errors");
+  EXPECT_EQ(outputs[1], outputs[0]);
 }
 
 TEST_F(LoadVerifyTest, LoadSendsItsOwnFormattingOfEveryRecordAndReportsBadLines) {

@@ -79,6 +79,11 @@ class FakeHost : public Host {
   void WriteStdout(std::string_view text) override { output_.append(text); }
   bool ReadLine(const char* prompt, char* buffer, size_t capacity, LineUse use) override;
   bool StdinIsTerminal() override { return isTerminal_; }
+  bool StderrIsTerminal() override { return stderrIsTerminal; }
+  void WriteStderr(std::string_view text) override { errorOutput.append(text); }
+  // Standard error as a terminal, and what was written there.
+  bool stderrIsTerminal = false;
+  std::string errorOutput;
   std::FILE* OpenFile(const std::string& name, const char* mode, FileOpenStatus& status) override;
   std::optional<std::string> GetEnv(const char* name) override;
   // Directories are the real file system's (tests use temporary folders).
