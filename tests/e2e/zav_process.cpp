@@ -71,6 +71,13 @@ ZavSimProcess::~ZavSimProcess() {
   waitpid(pid_, &status, 0);
 }
 
+void ZavSimProcess::Kill() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
 ZavProcess::ZavProcess(const std::string& environment, const std::string& folder) {
   int in[2], out[2];
   if (pipe(in) != 0) return;

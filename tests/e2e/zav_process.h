@@ -18,6 +18,9 @@ class ZavSimProcess {
 
   // The pty's slave path ("" when zav-sim did not start).
   const std::string& SlavePath() const { return path_; }
+  // Ends it at once with SIGKILL, as a pulled cable or a crash would: it
+  // tidies nothing up.
+  void Kill();
 
  private:
   int pid_ = -1;
