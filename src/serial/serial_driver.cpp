@@ -152,6 +152,9 @@ bool WaitUntilSent(Zav& zav) {
 }
 
 uint64_t CharactersOnTheWay(Zav& zav) {
+  // A failed device carries nothing more: waiting out its wire time would
+  // hold up a transfer that has already lost its line.
+  if (!zav.port.device || !zav.port.device->Failure().empty()) return 0;
   const uint64_t now = zav.host.NowMicros();
   const uint64_t clear = zav.port.wireClearMicros.load();
   if (clear <= now) return 0;

@@ -87,6 +87,7 @@ bool WaitUntilSent(Zav& zav);
 
 // The characters queued that have not crossed the line yet, by their wire
 // time (see above): what a progress shown by the line's pace still awaits.
+// None once the device has failed.
 uint64_t CharactersOnTheWay(Zav& zav);
 // The host time (NowMicros) at which the line will be clear of them.
 uint64_t WireClearMicros(const Zav& zav);
