@@ -2,7 +2,7 @@
 // a ratio to the wire time of its records (characters x 11 / baud). The LOAD
 // is timed from the prompt before it to the prompt after it, less the time of
 // a STATUS just before it: both wake the part and read its registers, which
-// is not the load. Each speed runs once: at 9600 baud a run takes about 40 s.
+// is not the load. Each speed runs once: at 9600 baud a run takes about 105 s.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstring>
 
 #include "serial/serial_driver.h"
 #include "target/hex_record.h"
@@ -76,8 +75,9 @@ ReadBackOutcome ContinueReadBack(Zav& zav, RecordBuffer& record, uint16_t last) 
   while (record.byteCount < wanted && !promptSeen) {
     TargetLine line{};
     const int16_t length = ReadTargetLineOrPrompt(zav, line);
+    // Whatever came shows the loader is there: only a silent line is dead.
+    outcome.answered = outcome.answered || length != 0 || line[0] != '\0';
     if (length == 0) {
-      outcome.answered = outcome.answered || std::strchr(line.data(), '>') != nullptr;
       outcome.timedOut = true;
       break;
     }

@@ -44,7 +44,7 @@ int16_t ReadBackMemory(Zav& zav);
 // What one read-back request brought.
 struct ReadBackOutcome {
   bool complete = false;  // every byte through `last` came in true records
-  bool answered = false;  // a true record or the prompt came: the loader is there
+  bool answered = false;  // something came back: the loader is there
   bool timedOut = false;  // the answer broke off and nothing more came in time
 };
 

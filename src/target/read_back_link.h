@@ -6,8 +6,8 @@
 // paused: one bit flipped turns XON (11h) into XOFF (13h), and the loader then
 // waits for good. So a retry after a time-out first sends XON, which costs
 // nothing on a healthy line, and lets whatever the resumed loader still sends
-// run out before asking again. A request that brought neither a true record
-// nor the prompt got no answer; once several in a row got none the line is
+// run out before asking again. A request that brought nothing back at all
+// got no answer; once several in a row got none the line is
 // taken for dead and no more requests are made, so a dead line ends the
 // command in bounded time instead of timing out on every record.
 #pragma once
