@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <vector>
 
 #include "image/image_bytes.h"
 #include "image/load_verify_commands.h"
@@ -30,6 +31,7 @@ namespace {
 constexpr size_t kVerifyLineBuffer = 256;
 constexpr int16_t kMaxVerifyBytes = 32;
 constexpr int16_t kPauseEvery = 10;
+constexpr size_t kConfirmReads = 3;
 
 // The file's record, copied out before the read-back overwrites RecordBuffer.
 struct ExpectedRecord {
@@ -63,6 +65,53 @@ bool ReadBack(Zav& zav, ReadBackLink& link, const ExpectedRecord& expected) {
   record.byteCount = 0;
   const auto last = static_cast<uint16_t>(expected.address + expected.byteCount - 1);
   return link.Fill(record, last);
+}
+
+// True when byte `i` differs from the file in `read`.
+bool Differs(const RecordBuffer& read, const ExpectedRecord& expected, int16_t i) {
+  return i < read.byteCount && i < expected.byteCount &&
+         (read.data[size_t(i)] & 0xFF) != (expected.values[size_t(i)] & 0xFF);
+}
+
+// The value two of `reads` agree on for byte `i`, or -1.
+int AgreedValue(const std::vector<RecordBuffer>& reads, int16_t i) {
+  for (size_t a = 0; a < reads.size(); ++a)
+    for (size_t b = a + 1; b < reads.size(); ++b)
+      if (i < reads[a].byteCount && i < reads[b].byteCount &&
+          (reads[a].data[size_t(i)] & 0xFF) == (reads[b].data[size_t(i)] & 0xFF))
+        return reads[a].data[size_t(i)] & 0xFF;
+  return -1;
+}
+
+// A record whose checksum holds can still be damaged (two changes that cancel
+// out in the sum): a byte that differs from the file is read again, up to
+// three reads, and keeps a value two reads agree on; without agreement it
+// counts as the file's when one read gave the file's value.
+void ConfirmDifferences(Zav& zav, ReadBackLink& link, const ExpectedRecord& expected) {
+  std::vector<RecordBuffer> reads{zav.recordBuffer};
+  auto settled = [&] {
+    for (int16_t i = 0; i < reads[0].byteCount; ++i)
+      if (Differs(reads[0], expected, i) && AgreedValue(reads, i) < 0) return false;
+    return true;
+  };
+  while (reads.size() < kConfirmReads && !settled()) {
+    ReadBack(zav, link, expected);
+    reads.push_back(zav.recordBuffer);
+  }
+  RecordBuffer& record = zav.recordBuffer;
+  record = reads[0];
+  for (int16_t i = 0; i < record.byteCount; ++i) {
+    if (!Differs(record, expected, i)) continue;
+    const int agreed = AgreedValue(reads, i);
+    bool anyRight = false;
+    for (const RecordBuffer& read : reads)
+      anyRight = anyRight || (i < read.byteCount && !Differs(read, expected, i));
+    if (agreed >= 0) {
+      record.data[size_t(i)] = static_cast<uint16_t>(agreed);
+    } else if (anyRight) {
+      record.data[size_t(i)] = expected.values[size_t(i)];
+    }
+  }
 }
 
 // Lists one difference, pausing every tenth; false when the user asked to stop.
@@ -133,6 +182,7 @@ bool VerifyLine(Zav& zav, Verification& run, const char* line, int lineNumber) {
   expected.byteCount = record.byteCount;
   std::copy_n(record.data.begin(), record.byteCount, expected.values.begin());
   ReadBack(zav, run.link, expected);
+  ConfirmDifferences(zav, run.link, expected);
   run.requested += expected.byteCount;
   return Compare(zav, run, expected);
 }

@@ -221,7 +221,8 @@ TEST_F(LoadVerifyTest, SilentVerifyStopsAtTheFirstDifference) {
   Poke(0x0004, {0x77});
   EXPECT_EQ(RunForgettingPreparation("perify " + Example(), VerifyCommand), 0);
   EXPECT_EQ(host.TakeOutput(), "");
-  EXPECT_EQ(Requests().size(), 3u);  // the third record holds 0004h
+  // The third record holds 0004h; it is read twice, to confirm the difference.
+  EXPECT_EQ(Requests().size(), 4u);
 }
 
 TEST_F(LoadVerifyTest, PauseAfterEveryTenthDifference) {
@@ -239,13 +240,13 @@ TEST_F(LoadVerifyTest, PauseAfterEveryTenthDifference) {
   const struct {
     const char* keys;
     std::string output;
-    size_t requests;
+    size_t requests;  // two for each record: a difference is read again
   } cases[] = {
       {"", header + differences(0, 10) + pause + differences(10, 20) + pause + differences(20, 25),
-       2},
-      {"q", header + differences(0, 10) + pause, 1},
-      {"Q", header + differences(0, 10) + pause, 1},
-      {" q", header + differences(0, 10) + pause + differences(10, 20) + pause, 2},
+       4},
+      {"q", header + differences(0, 10) + pause, 2},
+      {"Q", header + differences(0, 10) + pause, 2},
+      {" q", header + differences(0, 10) + pause + differences(10, 20) + pause, 4},
   };
   for (const auto& c : cases) {
     Open();

@@ -29,13 +29,14 @@ constexpr uint64_t kTickMicros = 54925;
 // answers only, so that a reader that asks again gets a good one.
 struct LineFault {
   const char* name;
-  uint8_t recordBytes = 32;     // data bytes per answer record
-  int every = 0;                // the fault hits answers 1, 1 + every, ... (0: none)
-  bool loseByte = false;        // one byte of the answer is lost
-  bool garbleDigit = false;     // one hex digit becomes another
-  bool wrongAddress = false;    // a true record, but of the wrong address
-  uint64_t pieceGapMicros = 0;  // the answer comes in pieces of 5 bytes this far apart
-  uint64_t lateEndMicros = 0;   // the end record and prompt come this late
+  uint8_t recordBytes = 32;       // data bytes per answer record
+  int every = 0;                  // the fault hits answers 1, 1 + every, ... (0: none)
+  bool loseByte = false;          // one byte of the answer is lost
+  bool garbleDigit = false;       // one hex digit becomes another
+  bool wrongAddress = false;      // a true record, but of the wrong address
+  uint64_t pieceGapMicros = 0;    // the answer comes in pieces of 5 bytes this far apart
+  uint64_t lateEndMicros = 0;     // the end record and prompt come this late
+  bool cancellingDigits = false;  // two digits changed so that the checksum still holds
 };
 
 // A loader answering "D from to" from a memory image, with a line fault.
@@ -78,6 +79,15 @@ class FaultyLoader {
     if (hit && fault_.garbleDigit) {
       char& digit = data[data.size() / 2 | 1];
       digit = digit == '7' ? '8' : '7';
+    }
+    if (hit && fault_.cancellingDigits) {
+      // The first data byte's high digit up by one, the second's down by one.
+      char& up = data[9];
+      char& down = data[11];
+      if (up < 'F' && up != '9' && down > '0' && down != 'A') {
+        ++up;
+        --down;
+      }
     }
     const std::string end = ":00000001FF\r\n>";
     if (fault_.pieceGapMicros > 0) {
@@ -180,6 +190,7 @@ const LineFault kFaults[] = {
     {"split short records", 7, 0, false, false, false, 20000},
     {"late end records", 32, 1, false, false, false, 0, 30 * kTickMicros},
     {"late end of short records", 8, 2, false, false, false, 0, 30 * kTickMicros},
+    {"digits changed that keep the checksum", 32, 3, false, false, false, 0, 0, true},
 };
 
 TEST_F(VerifyLineFaults, ListsExactlyTheBytesThatDiffer) {

@@ -119,7 +119,8 @@ TEST_F(ProgramTest, AnImageThatDoesNotVerifyIsNotLocked) {
   EXPECT_TRUE(
       host.TakeOutput().ends_with("\nLoading...\nVerifying...\n   Target part didn't VERIFY."));
   const Lines lines = wire->TakeLines();
-  EXPECT_EQ(CountReads(lines), 1u);  // a silent run stops at the first difference
+  // A silent run stops at the first difference, once a second read confirmed it.
+  EXPECT_EQ(CountReads(lines), 2u);
   EXPECT_NE(lines.back(), "Z");
   EXPECT_FALSE(PartLocked());
 }
