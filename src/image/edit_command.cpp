@@ -37,7 +37,7 @@ int16_t EditFromArguments(Zav& zav) {
   }
   record.address = zav.editAddress;
   if (record.byteCount > 0) {
-    WriteRecordBuffer(zav);
+    if (!WriteRecordBuffer(zav)) return 0;
     ConsolePrintf(zav, "   %d bytes modified.", record.byteCount);
   }
   zav.editAddress = static_cast<uint16_t>(zav.editAddress + record.byteCount);
@@ -65,8 +65,8 @@ bool ConfirmByte(Zav& zav, int16_t i) {
 }
 
 // One round: read back from editAddress, ask for each byte, write back what
-// was confirmed. Returns -1 when the read-back failed, 1 when the edit is
-// done, 0 to go on with the next round.
+// was confirmed. Returns -1 when the read-back failed, -2 when the write-back
+// failed (its message is out), 1 when the edit is done, 0 to go on.
 int16_t EditRound(Zav& zav) {
   RecordBuffer& record = zav.recordBuffer;
   record.address = zav.editAddress;
@@ -85,7 +85,7 @@ int16_t EditRound(Zav& zav) {
     }
   }
   record.address = zav.editAddress;
-  WriteRecordBuffer(zav);
+  if (!WriteRecordBuffer(zav)) return -2;
   zav.editAddress = static_cast<uint16_t>(zav.editAddress + record.byteCount);
   return done ? 1 : 0;
 }
@@ -98,6 +98,7 @@ int16_t EditInteractively(Zav& zav) {
   ConsoleWrite(zav, "   CR to leave unchanged; NUMBER to change; Other to exit.\n");
   for (;;) {
     const int16_t round = EditRound(zav);
+    if (round == -2) return 0;
     if (round < 0) {
       ConsoleWrite(zav, "\n Unable to get memory data ");
       return 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "serial/serial_driver.h"
+#include "shell/console.h"
 #include "target/hex_record.h"
 
 namespace zav {
@@ -47,7 +48,14 @@ int16_t WriteRecordBuffer(Zav& zav) {
   FormatEndRecord(line);
   SendLine(zav, line.data());
   ReplyBuffer reply;
-  return WaitForPrompt(zav, reply, 0);
+  if (!WaitForPrompt(zav, reply, 0)) return 0;
+  // The prompt follows a refused record too (a locked part, a write that did
+  // not take): only the "E:" report in front of it tells the two apart.
+  if (reply.Contains("E:")) {
+    ConsoleWrite(zav, "   The Target Device refused the write.");
+    return 0;
+  }
+  return 1;
 }
 
 int16_t ReadBackMemory(Zav& zav) {

@@ -27,9 +27,9 @@ int16_t ReadRecordLine(Zav& zav, TargetLine& line);
 
 // Writes zav.recordBuffer into the part's memory: "L", the data record (sent
 // even when byteCount is 0), the end record, then the prompt within the
-// response time-out. Returns 1 when the prompt came back; 0 after
-// "   Prompt not seen.  Connection may have been lost.". The loader's answer
-// is not examined.
+// response time-out. Returns 1 when the prompt came back clean; 0 after
+// "   Prompt not seen.  Connection may have been lost." or, when the loader
+// reported the record as not stored, "   The Target Device refused the write.".
 int16_t WriteRecordBuffer(Zav& zav);
 
 // Reads up to 32 bytes of target memory from zav.recordBuffer.address on into

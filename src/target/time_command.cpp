@@ -70,10 +70,9 @@ int16_t SetClock(Zav& zav) {
   const LocalDateTime now = zav.host.Now();
   if (!WriteControl(zav, false)) return 0;
   FillClockRecord(zav.recordBuffer, now);
-  // The record itself sets the control register again; the loader's answer
-  // adds nothing to report beyond the wait's own message.
-  WriteRecordBuffer(zav);
-  return 1;
+  // The record itself sets the control register again. A write the part
+  // refused or never answered has not set the clock.
+  return WriteRecordBuffer(zav);
 }
 
 // Reads the chip's registers into zav.recordBuffer from the first record of

@@ -147,6 +147,23 @@ TEST_F(EditTest, ReadBackWithoutBytesEndsTheDialogue) {
   EXPECT_EQ(host.TakeOutput(), std::string(kHint) + "\n Unable to get memory data ");
 }
 
+// A part that answers the record with an error report has modified nothing:
+// neither form says so, and the edit address stays where it was.
+TEST_F(EditTest, ARefusedWriteIsNoModification) {
+  Open("loaderror");
+  Poke(0x0100, {0xA1, 0xB2});
+  EXPECT_EQ(RunForgettingPreparation("edit 100 12 34", EditCommand), 0);
+  EXPECT_EQ(host.TakeOutput(), "   The Target Device refused the write.");
+  EXPECT_EQ(zav.editAddress, 0x0100);
+
+  host.QueueInput("55\nx\n");
+  EXPECT_EQ(RunForgettingPreparation("edit", EditCommand), 0);
+  EXPECT_EQ(host.TakeOutput(),
+            std::string(kHint) + "   0100  A1:   0101  B2:   The Target Device refused the write.");
+  EXPECT_EQ(Memory(0x0100, 2), (Bytes{0xA1, 0xB2}));
+  EXPECT_EQ(zav.editAddress, 0x0100);
+}
+
 TEST_F(EditTest, ReadBackWrapsItsRequestAndTakesTheFirstRecord) {
   Open();
   Poke(0xFFF0, Bytes(16, 0x5A));

@@ -88,6 +88,12 @@ TEST_F(TimeCommandTest, SetWritesThePcTime) {
   EXPECT_EQ(zav.recordBuffer.byteCount, 14);
 }
 
+TEST_F(TimeCommandTest, SetFailsWhenThePartRefusesTheRecord) {
+  Open("model=1,loaderror");
+  EXPECT_EQ(Run("time set", TimeCommand, kTime), 0);
+  EXPECT_EQ(host.TakeOutput(), "   The Target Device refused the write.");
+}
+
 TEST_F(TimeCommandTest, ReadShowsChipAndPc) {
   // Set the chip to another time than it started with, then read it.
   host.pinnedNow = LocalDateTime{2005, 12, 31, 23, 59, 58, 7};
