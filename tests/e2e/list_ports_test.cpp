@@ -3,13 +3,11 @@
 #include "app/list_ports.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
+#include "e2e/zav_process.h"
 #include "support/fake_host.h"
 
 namespace zav {
@@ -53,42 +51,9 @@ std::string RunShellCommand(const std::string& command) {
   return output;
 }
 
-// zav-sim on a pty for the length of a test.
-class ZavSim {
- public:
-  ZavSim() {
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      close(out[1]);
-      execl(ZAV_SIM_BINARY, ZAV_SIM_BINARY, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    std::FILE* printed = fdopen(out[0], "r");
-    char line[256] = "";
-    if (printed != nullptr && std::fgets(line, sizeof line, printed) != nullptr) path_ = line;
-    if (printed != nullptr) std::fclose(printed);
-    path_.erase(path_.find_last_not_of('\n') + 1);
-  }
-  ~ZavSim() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string path_;
-};
-
 TEST(ListPorts, TheProgramShowsAZavSimPtyMappedAsCom1) {
-  ZavSim sim;
-  const std::string pty = sim.Path();
+  testing::ZavSimProcess sim("model=1");
+  const std::string pty = sim.SlavePath();
   ASSERT_EQ(pty.rfind("/dev/", 0), 0u) << pty;
   std::string listing =
       RunShellCommand("env ZAV_COM1=" + pty + " '" + ZAV_BINARY + "' --list-ports");
