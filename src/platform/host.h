@@ -144,6 +144,9 @@ class Host {
   // in further pieces by later calls. Returns false at the end of input.
   // On a terminal the line can be edited and recalled from history.
   virtual bool ReadLine(const char* prompt, char* buffer, size_t capacity, LineUse use) = 0;
+  // Takes the command line just read out of the history that the editing
+  // recalls (a line that holds a secret). Hosts without history do nothing.
+  virtual void ForgetLastLine() {}
   virtual bool StdinIsTerminal() = 0;
   // Standard error, where a progress line may stand while it is a terminal.
   // Hosts without one have no terminal there and write nothing.

@@ -85,11 +85,18 @@ void LineEditor::TakeByte() {
 }
 
 std::optional<std::string> LineEditor::TakeLine(bool remember) {
-  if (remember && line_ && !line_->empty()) add_history(line_->c_str());
+  lastRemembered_ = remember && line_ && !line_->empty();
+  if (lastRemembered_) add_history(line_->c_str());
   std::optional<std::string> line;
   line.swap(line_);
   finished_ = false;
   return line;
+}
+
+void LineEditor::ForgetLastLine() {
+  if (!lastRemembered_ || history_length <= 0) return;
+  lastRemembered_ = false;
+  free_history_entry(remove_history(history_length - 1));
 }
 
 std::string LineEditor::TakeTypedAhead() {

@@ -49,6 +49,8 @@ class LineEditor {
   // input (ctrl-D on an empty line, the terminal gone). With `remember`, a
   // non-empty line is added to the history.
   std::optional<std::string> TakeLine(bool remember);
+  // Takes the line that the last `TakeLine` added out of the history again.
+  void ForgetLastLine();
   // Typed-ahead bytes readline did not need for the line (keys for what runs
   // next), removed from the editor.
   std::string TakeTypedAhead();
@@ -70,6 +72,7 @@ class LineEditor {
   bool begun_ = false;  // readline has set up its terminal data once
   bool reading_ = false;
   bool finished_ = false;
+  bool lastRemembered_ = false;  // the last TakeLine added its line to the history
   std::optional<std::string> line_;
   std::string typedAhead_;
   size_t aheadPosition_ = 0;

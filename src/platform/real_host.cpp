@@ -252,6 +252,10 @@ bool RealHost::ReadLine(const char* prompt, char* buffer, size_t capacity, LineU
   return true;
 }
 
+void RealHost::ForgetLastLine() {
+  if (editor_) editor_->ForgetLastLine();
+}
+
 std::optional<std::string> RealHost::EditLine(const char* prompt, LineUse use) {
   // readline draws one line: what comes before the prompt's last newline is
   // written here.

@@ -87,6 +87,7 @@ class RealHost final : public Host {
   uint8_t ReadKey() override;
   void WriteStdout(std::string_view text) override;
   bool ReadLine(const char* prompt, char* buffer, size_t capacity, LineUse use) override;
+  void ForgetLastLine() override;
   bool StdinIsTerminal() override { return terminal_.IsTerminal(); }
   bool StderrIsTerminal() override;
   void WriteStderr(std::string_view text) override;

@@ -3,6 +3,7 @@
 #include "shell/console.h"
 #include "shell/dispatcher.h"
 #include "shell/script_commands.h"
+#include "shell/secret_mask.h"
 #include "zav_version.h"
 
 namespace zav {
@@ -61,6 +62,8 @@ bool StartUp(Zav& zav, int argc, char** argv) {
   char line[kLineBuffer];
   for (;;) {
     if (!zav.host.ReadLine(kPrompt, line, kMaxLineLength + 1, LineUse::kCommand)) PerformExit(zav);
+    // A line that holds a secret (KEY's) must not be recalled by the arrow keys.
+    if (LineSafeToShow(zav, line) != line) zav.host.ForgetLastLine();
     DispatchLine(zav, line);
   }
 }

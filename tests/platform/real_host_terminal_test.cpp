@@ -91,6 +91,17 @@ TEST_F(RealHostTerminalTest, LinesAreEditedAndRecalled) {
   ExpectCbreak();
 }
 
+TEST_F(RealHostTerminalTest, AForgottenLineIsNotRecalled) {
+  Type("hello\r");
+  EXPECT_EQ(Line(), "hello\n");
+  Type("secret\r");
+  EXPECT_EQ(Line(), "secret\n");
+  host_->ForgetLastLine();
+  // ctrl-P recalls the line before the forgotten one.
+  Type("\x10\r");
+  EXPECT_EQ(Line(), "hello\n");
+}
+
 TEST_F(RealHostTerminalTest, LongLineComesInPiecesWithThePromptAgain) {
   Type(std::string(200, 'w') + "\r");
   EXPECT_EQ(Line(), std::string(189, 'w'));

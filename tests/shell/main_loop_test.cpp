@@ -70,6 +70,12 @@ TEST_F(MainLoopTest, ALineOfTwoHundredCharactersRunsAsTwoLines) {
             std::string(kBanner) + kHint + kPrompt + kUnknown + kPrompt + kUnknown + kPrompt);
 }
 
+TEST_F(MainLoopTest, LinesThatHoldTheKeyAreNotKeptForRecall) {
+  host.QueueInput("status\nKE \"abcde\"\n  key 0123456789\nread\n");
+  Run();
+  EXPECT_EQ(host.History(), (std::vector<std::string>{"status\n", "read\n"}));
+}
+
 TEST_F(MainLoopTest, AStartUpScriptRunsInsteadOfTheHint) {
   std::string script = WriteFile("Start.TXT", "Help Xyz\n");
   host.QueueInput("exit\n");

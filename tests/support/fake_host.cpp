@@ -148,7 +148,7 @@ uint8_t FakeHost::ReadKey() {
   }
 }
 
-bool FakeHost::ReadLine(const char* prompt, char* buffer, size_t capacity, LineUse) {
+bool FakeHost::ReadLine(const char* prompt, char* buffer, size_t capacity, LineUse use) {
   CheckBreak();
   output_.append(prompt);
   if (inputPos_ >= input_.size() || capacity < 2) return false;
@@ -159,7 +159,12 @@ bool FakeHost::ReadLine(const char* prompt, char* buffer, size_t capacity, LineU
     if (c == '\n') break;
   }
   buffer[n] = '\0';
+  if (use == LineUse::kCommand) history_.emplace_back(buffer);
   return true;
+}
+
+void FakeHost::ForgetLastLine() {
+  if (!history_.empty()) history_.pop_back();
 }
 
 std::FILE* FakeHost::OpenFile(const std::string& name, const char* mode, FileOpenStatus& status) {

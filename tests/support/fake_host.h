@@ -78,6 +78,9 @@ class FakeHost : public Host {
   uint8_t ReadKey() override;
   void WriteStdout(std::string_view text) override { output_.append(text); }
   bool ReadLine(const char* prompt, char* buffer, size_t capacity, LineUse use) override;
+  void ForgetLastLine() override;
+  // The command lines read so far that line editing would recall, oldest first.
+  const std::vector<std::string>& History() const { return history_; }
   bool StdinIsTerminal() override { return isTerminal_; }
   bool StderrIsTerminal() override { return stderrIsTerminal; }
   void WriteStderr(std::string_view text) override { errorOutput.append(text); }
@@ -121,6 +124,7 @@ class FakeHost : public Host {
   std::string input_;
   size_t inputPos_ = 0;
   std::string output_;
+  std::vector<std::string> history_;
   std::map<std::string, std::string> env_;
   std::vector<TimedDevice*> devices_;
   ChildResult childResult_{true, 0, 0};
