@@ -51,7 +51,7 @@ bool ReadAnswer(Zav& zav, const char* prompt, std::string& answer) {
 // Asks for one item until an answer is accepted or Enter keeps its value.
 bool AskItem(Zav& zav, ConfigItem& item) {
   char prompt[64];
-  std::snprintf(prompt, sizeof prompt, "   %s (%s) = ", item.keyword, item.value.c_str());
+  std::snprintf(prompt, sizeof prompt, "   %s (%s) = ", item.keyword, ShownValue(item).c_str());
   for (;;) {
     std::string answer;
     if (!ReadAnswer(zav, prompt, answer)) return false;

@@ -25,6 +25,12 @@ ConfigTable MakeConfigTable() {
   }};
 }
 
+std::string ShownValue(const ConfigItem& item) {
+  if (item.kind != CONFIG_KEY || item.value.empty()) return item.value;
+  if (MatchAbbreviation(item.value.c_str(), "random", 1)) return item.value;
+  return "********";
+}
+
 size_t ItemsInUse(int16_t partModel) {
   return partModel == 0 ? 6 : 4;
 }

@@ -41,6 +41,11 @@ ConfigTable MakeConfigTable();
 // How many items (from the first) a part of `partModel` uses: 6 on model 0, else 4.
 size_t ItemsInUse(int16_t partModel);
 
+// The item's value as it may be shown on screen: an encryption key is a
+// secret and shows as "********"; RANDOM (any abbreviation) names no key and
+// shows as it is, as do the values of the other items.
+std::string ShownValue(const ConfigItem& item);
+
 // Gives every item whose value is empty its default.
 void ApplyDefaults(ConfigTable& table);
 

@@ -62,7 +62,7 @@ bool ReadExistingConfig(Zav& zav, UniqueFile file, const std::string& name, Conf
 void ShowContents(Zav& zav, const ConfigTable& table, size_t items) {
   ConsoleWrite(zav, "\nConfiguration Contents:\n");
   for (size_t i = 0; i < items; ++i) {
-    ConsolePrintf(zav, "   %s:  %s\n", table[i].keyword, table[i].value.c_str());
+    ConsolePrintf(zav, "   %s:  %s\n", table[i].keyword, ShownValue(table[i]).c_str());
   }
 }
 

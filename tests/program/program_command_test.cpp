@@ -146,6 +146,22 @@ TEST_F(ProgramTest, EditShowsTheFileValuesAndRewritesIt) {
   }
 }
 
+TEST_F(ProgramTest, TheKeyIsNeverShownOnlyRandomIs) {
+  Open("model=0");
+  WriteConfig("encryption yes\nkey \"abcde\"\n");
+  host.QueueInput("\n\n\n\n\n\n");
+  EXPECT_EQ(Program(Hex() + " /edit"), 1);
+  std::string shown = host.TakeOutput();
+  EXPECT_NE(shown.find("   key (********) = "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("   key:  ********\n"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("abcde"), std::string::npos) << shown;
+  EXPECT_NE(ReadConfig().find("\nkey \"abcde\"\n"), std::string::npos);  // the file keeps it
+
+  WriteConfig("encryption yes\nkey r\n");
+  EXPECT_EQ(Program(Hex()), 1);
+  EXPECT_NE(host.TakeOutput().find("   key:  r\n"), std::string::npos);
+}
+
 TEST_F(ProgramTest, InputEndingInTheDialogueStopsWithoutWritingOrSending) {
   Open();
   host.QueueInput("64k\n");  // one answer, then the input ends

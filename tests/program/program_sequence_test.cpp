@@ -19,7 +19,7 @@ TEST_F(ProgramTest, Model0ProgramsFromTheFileWithKeyVerifyAndLock) {
             "in exist\n"
             "\nConfiguration Contents:\n"
             "   range:  32k\n   partition:  1000\n   locking:  yes\n   verify:  yes\n"
-            "   encryption:  yes\n   key:  0123456789\n"
+            "   encryption:  yes\n   key:  ********\n"
             "\nUnlocking...\nClearing MCON...\nSetting Range...\nSetting Partition..."
             "\nSetting Password...\nLoading...\nVerifying...\nLocking...");
   Lines wire_ = wire->TakeLines();
