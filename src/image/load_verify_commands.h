@@ -24,7 +24,7 @@ int16_t LoadCommand(Zav& zav);
 // from true records only (see ContinueReadBack), and compares byte by byte,
 // listing the differences ("Address CmpVal MemVal\n", then one line each)
 // with a pause every tenth ("Enter Q to Stop\n"). Bytes that did not come
-// back in five requests are named in a caution line and fail the command;
+// back (see ReadBackLink) are named in a caution line and fail the command;
 // when the line went dead (see ReadBackLink) the command ends with
 // "   Prompt not seen.  Connection may have been lost.".
 // Silent when argument 0 begins with "p" (PROGRAM's call): no listing, and the

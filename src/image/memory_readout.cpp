@@ -15,6 +15,7 @@
 #include "target/hex_record.h"
 #include "target/memory_exchange.h"
 #include "target/read_back_link.h"
+#include "target/register_model.h"
 
 namespace zav {
 
@@ -24,6 +25,13 @@ constexpr int16_t kDisplayGroup = 16;
 
 bool BeginsWithHexDigit(const char* text) {
   return HexDigitValue(text[0]) >= 0;
+}
+
+// An address beyond the range is refused with `message`, unless the range is
+// unknown: a failed register read has said so already, and the range end it
+// left is an earlier one.
+void ReportBeyondRange(Zav& zav, const char* message) {
+  if (!RegisterReadFailed(zav.target)) ConsoleWrite(zav, message);
 }
 
 // The end of the "D" request: UNASM asks for two more bytes, so that an
@@ -84,11 +92,9 @@ void HandleRecordLine(Zav& zav, ReadoutKind kind, const AddressRange& range, cha
   }
 }
 
-// A stretch is asked for again in pieces this small, so that a noisy line
-// still lets one through whole, and up to this many times: a stretch costs
-// one loader answer a try, and a line too noisy for ten is better reported.
+// A stretch is asked for again in pieces this small, each as often as
+// ReadBackLink finds worth it.
 constexpr uint32_t kStretchPiece = 16;
-constexpr int kStretchAttempts = 10;
 
 // Where the request is: `next` is the address the next handled record must
 // begin at, `end` the request's last address + 1. Once a record came damaged
@@ -212,8 +218,7 @@ uint32_t ReadAgain(ReadoutJob& job, uint32_t from, uint32_t to) {
     piece.address = static_cast<uint16_t>(address);
     piece.byteCount = 0;
     const auto last = static_cast<uint16_t>(std::min(address + kStretchPiece, to) - 1);
-    if (!job.link.Fill(piece, last, kStretchAttempts))
-      return address + static_cast<uint32_t>(piece.byteCount);
+    if (!job.link.Fill(piece, last)) return address + static_cast<uint32_t>(piece.byteCount);
     std::array<char, kRecordLineCapacity + 1> text{};
     FormatDataRecord(piece, text);
     std::strcat(text.data(), "\n");
@@ -311,7 +316,7 @@ AddressRange ParseAddressRange(Zav& zav, int16_t position) {
   if (!from.ok) return AddressRange{};
   range.from = from.value;
   if (range.from > zav.target.rangeEnd) {
-    ConsoleWrite(zav, "   Beginning address is greater than the current range.");
+    ReportBeyondRange(zav, "   Beginning address is greater than the current range.");
     return AddressRange{};
   }
   const char* second = zav.args.Arg(position + 1);
@@ -324,7 +329,7 @@ AddressRange ParseAddressRange(Zav& zav, int16_t position) {
     return AddressRange{};
   }
   if (range.to > zav.target.rangeEnd) {
-    ConsoleWrite(zav, "   Ending address is greater than the current range.");
+    ReportBeyondRange(zav, "   Ending address is greater than the current range.");
     return AddressRange{};
   }
   return range;

@@ -45,7 +45,9 @@ struct AddressRange {
 // leaves its default: from 0, to zav.target.rangeEnd. Not ok after the number
 // parser's message, or after "   Beginning address is greater than the
 // current range.", "   Beginning address is greater than ending address." or
-// "   Ending address is greater than the current range.".
+// "   Ending address is greater than the current range." (the two range
+// messages are left out after a failed register read, which has said why the
+// range is unknown).
 AddressRange ParseAddressRange(Zav& zav, int16_t position);
 
 // The position of the output file name: i when argument i is ">name" (the name

@@ -4,11 +4,11 @@
 // Only true records of the answer count: checksum right, at the address that
 // comes next. The loader may answer in shorter records than the file holds;
 // the lines that follow in the same answer complete the read-back. A request
-// whose answer breaks off is made again for the bytes still missing, five
-// requests in all, quietly. File bytes that never came back are not compared:
-// they get the caution line and the command fails. A line that has gone dead
-// ends the command. A file that gave nothing to
-// compare fails too, with a message of its own.
+// whose answer breaks off is made again, quietly, for the bytes still missing
+// (see ReadBackLink for how often and in what pieces). File bytes that never
+// came back are not compared: they get the caution line and the command
+// fails. A line that has gone dead ends the command. A file that gave nothing
+// to compare fails too, with a message of its own.
 #include <algorithm>
 #include <array>
 #include <cstdio>

@@ -44,18 +44,26 @@ int16_t ReadBackMemory(Zav& zav);
 // What one read-back request brought.
 struct ReadBackOutcome {
   bool complete = false;  // every byte through `last` came in true records
-  bool answered = false;  // something came back: the loader is there
-  bool timedOut = false;  // the answer broke off and nothing more came in time
+  // The answer held something only a live loader sends: a record line whose
+  // checksum holds (at any address), an error report ("E:", "ERROR"), or a
+  // prompt after a line of the answer. Bytes alone do not count: a line at
+  // the wrong speed brings bytes too.
+  bool answered = false;
+  bool ended = false;  // the answer's prompt came, or it was over: nothing of it is still coming
+  int16_t gained = 0;  // bytes this request added to `record`
 };
 
 // Reads memory back for a comparison, taking only true records. Asks for the
-// bytes from `record.address` + `record.byteCount` through `last` (one
-// "D %X %X" after emptying the ring) and appends to `record` what the
-// answer's records bring while each continues the one before: a record whose
-// checksum fails, that is not at the next address, or that comes after the
-// read-back has a gap, ends the attempt, as does an end record before all
-// bytes came. The answer is then read through its prompt (quietly), so
-// nothing of it is left to be taken for the next answer. An end record or a
+// bytes from `record.address` + `record.byteCount` on through `last`, at
+// most `mostBytes` of them (one "D %X %X" after emptying the ring), and
+// appends to `record` what the answer's records bring while each continues
+// the one before. A record whose checksum fails is passed over and the
+// answer read on; a true record at another address than the next one means
+// the loader misread the request, and the answer is cut short with ctrl-C
+// (see InterruptAnswer), as is one that runs on far beyond what was asked.
+// Once every byte asked for came, or the end record, the rest of the answer
+// is read only while the line keeps talking (see ReadBackAnswer), so a lost
+// prompt costs a few character times, not a time-out. An end record or a
 // prompt that an earlier answer sent late is passed over. Prints nothing,
 // time-outs included: the caller asks again (see ReadBackLink) and reports
 // what stays missing. Call again to ask for what is still missing.
@@ -63,6 +71,6 @@ struct ReadBackOutcome {
 // Example: the loader sends 8 bytes a record; "D 100 11F" is answered
 //   :08010000...CS  :08010800...CS  :08011000...CS  :08011800...CS  :00000001FF  >
 // and all four lines fill the 32 bytes.
-ReadBackOutcome ContinueReadBack(Zav& zav, RecordBuffer& record, uint16_t last);
+ReadBackOutcome ContinueReadBack(Zav& zav, RecordBuffer& record, uint16_t last, uint16_t mostBytes);
 
 }  // namespace zav

@@ -1,15 +1,27 @@
 // Read-backs over a whole command (VERIFY, DUMP, DISPLAY, UNASM): each
-// stretch of memory is asked for until it came whole, a few times at most,
-// and the line is watched from one stretch to the next.
+// stretch of memory is asked for until it came whole, and the line is
+// watched from one stretch to the next.
 //
-// Principles of operation. A request that timed out may have left the loader
-// paused: one bit flipped turns XON (11h) into XOFF (13h), and the loader then
-// waits for good. So a retry after a time-out first sends XON, which costs
-// nothing on a healthy line, and lets whatever the resumed loader still sends
-// run out before asking again. A request that brought nothing back at all
-// got no answer; once several in a row got none the line is
-// taken for dead and no more requests are made, so a dead line ends the
-// command in bounded time instead of timing out on every record.
+// Principles of operation. On a noisy line a long answer line comes back
+// whole less often than a short one (one character in a hundred damaged
+// spoils about half of the 32-byte record lines, a third of the 8-byte
+// ones). So the first request asks for all that is missing, and each request
+// that brought nothing new asks for half as much as the one before, down to
+// 8 bytes (and one that did, for twice as much, up to 32 again); a stretch is given up after so
+// many requests in a row that brought nothing, not after a fixed number of requests in all, so a
+// slow but steady read-back always finishes.
+//
+// An answer that broke off leaves the loader in an unknown state: still
+// sending, paused by a damaged byte (XON, 11h, turned into XOFF, 13h), or
+// waiting for the CR of a damaged request. Before asking again it is brought
+// back to its prompt with XON and ctrl-C (see InterruptAnswer), which costs a
+// few character times instead of a time-out.
+//
+// A request counts as answered only when the answer held something only a
+// live loader sends (see ReadBackOutcome): a line at the wrong speed brings
+// bytes, but never a record whose checksum holds. Once several requests in a
+// row went unanswered the line is taken for dead and no more requests are
+// made, so a dead line ends the command in bounded time.
 #pragma once
 
 #include <cstdint>
@@ -21,21 +33,23 @@ namespace zav {
 
 class ReadBackLink {
  public:
-  // Requests for one stretch, the first included, unless the caller says.
-  static constexpr int kAttempts = 5;
-  // Requests in a row without an answer after which the line is dead: more
-  // than one stretch's worth, so one bad stretch alone never ends the command.
-  static constexpr int kDeadLineRequests = kAttempts + 1;
+  // Requests in a row that brought nothing new, after which a stretch is
+  // given up: with 8-byte requests that each come back whole two times in
+  // three on a line that damages one character in a hundred, this many all
+  // fail about once in 400 000 stretches.
+  static constexpr int kFruitlessRequests = 12;
+  // Requests in a row without an answer after which the line is dead.
+  static constexpr int kDeadLineRequests = 6;
 
   explicit ReadBackLink(Zav& zav) : zav_(zav) {}
 
-  // Asks up to `attempts` times for what `record` still lacks through `last`
-  // (see ContinueReadBack). True when `record` holds every byte. Prints
-  // nothing; makes no request once the line is dead.
-  bool Fill(RecordBuffer& record, uint16_t last, int attempts = kAttempts);
-  // After an answer that broke off: XON when it `timedOut`, then the rest of
-  // what the loader sends is read and dropped up to its prompt, or until it
-  // has been quiet for a few ticks.
+  // Asks for what `record` still lacks through `last` (see ContinueReadBack)
+  // until it holds every byte (true), `fruitlessRequests` requests in a row
+  // brought nothing new, or the line is dead. Prints nothing; makes no
+  // request once the line is dead.
+  bool Fill(RecordBuffer& record, uint16_t last, int fruitlessRequests = kFruitlessRequests);
+  // After an answer that broke off: brings the loader back to its prompt
+  // (see InterruptAnswer), XON first when `timedOut`.
   void Recover(bool timedOut);
   bool Dead() const { return requestsWithoutAnswer_ >= kDeadLineRequests; }
   // "   Prompt not seen.  Connection may have been lost." once the line is dead.

@@ -104,6 +104,11 @@ RegisterReport ParseRegisterReport(TargetInfo& target, const char* answer) {
   return RegisterReport::READ;
 }
 
+bool RegisterReadFailed(const TargetInfo& target) {
+  // Model 0 reports MCON alone, and its failed read says nothing.
+  return target.partModel != 0 && (target.registersSeen & SEEN_REQUIRED) != SEEN_REQUIRED;
+}
+
 int16_t ReadRegisters(Zav& zav) {
   zav.target.registersSeen = 0;
   RingReset(zav);

@@ -84,6 +84,10 @@ enum class RegisterReport { LOCKED, UNREADABLE, MISSING_REQUIRED, READ };
 // over as a whole.
 RegisterReport ParseRegisterReport(TargetInfo& target, const char* answer);
 
+// True when the last register read failed with "   Unable to read
+// registers.": the range end in `target` is then that of an earlier read.
+bool RegisterReadFailed(const TargetInfo& target);
+
 // Sends "R" (after emptying the ring) and interprets the answer. Returns -1
 // for a locked part (after "   Part is locked."), 0 when the registers were
 // not readable ("   Unable to read registers." on models other than 0),

@@ -2,11 +2,13 @@
 // part cannot be made to answer as needed), in virtual time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "image/load_verify_commands.h"
 #include "image/readout_commands.h"
 #include "support/sim_part_fixture.h"
+#include "target/read_back_link.h"
 
 namespace zav::testing {
 namespace {
@@ -332,11 +334,11 @@ TEST_F(LoadVerifyTest, AFileWithoutDataRecordsIsNeitherLoadedNorVerified) {
   }
 }
 
-// A part that never answers: each retry is preceded by XON (a garbled XON
-// may have left the loader paused), bytes that never came back are not
-// compared, and once more requests in a row than one record takes got no
-// answer, the line is dead and VERIFY ends instead of timing out on every
-// record that is left.
+// A part that never answers: a request met by silence is followed by one
+// XON (a damaged byte may have left the loader paused), each retry by XON and
+// ctrl-C (which ends whatever the loader was doing), bytes that never came
+// back are not compared, and once six requests in a row got no answer the
+// line is dead and VERIFY ends instead of timing out on every record left.
 TEST_F(LoadVerifyTest, ADeadLineEndsVerifyWithoutComparingAnything) {
   Open("silent");
   std::string text;
@@ -345,16 +347,13 @@ TEST_F(LoadVerifyTest, ADeadLineEndsVerifyWithoutComparingAnything) {
   EXPECT_EQ(RunUnprepared("verify " + hex, VerifyCommand), 0);
   EXPECT_EQ(host.TakeOutput(),
             "   <CAUTION: Compares at addresses 0030H through 0032H are suspect>\n"
-            "   <CAUTION: Compares at addresses 0040H through 0042H are suspect>\n"
             "   Prompt not seen.  Connection may have been lost.");
-  const Lines retry(4,
-                    "\x11"
+  const Lines retry(5,
+                    "\x11\x11\x03"
                     "D 30 32");
   Lines expected{"D 30 32"};
   expected.insert(expected.end(), retry.begin(), retry.end());
-  expected.push_back(
-      "\x11"
-      "D 40 42");
+  expected.push_back("\x11");
   EXPECT_EQ(wire->TakeLines(), expected);
 
   EXPECT_EQ(RunUnprepared("perify " + hex, VerifyCommand), 0);
@@ -362,30 +361,74 @@ TEST_F(LoadVerifyTest, ADeadLineEndsVerifyWithoutComparingAnything) {
             "   <CAUTION: Compares at addresses 0030H through 0032H are suspect>\n");
 }
 
-TEST_F(LoadVerifyTest, AnswersThatAreNoTrueRecordAreAskedForFiveTimesAndNeverCompared) {
+// What a line at the wrong speed brings back: bytes, line ends, even ">" and
+// ":", but never a true record, a report or a prompt where the loader puts one.
+const char kGarbage[] =
+    ":\x1f"
+    "3A9>0\r\n\x7e\x1e\x0e>x\r\n:0000z001FF\r\nE\x0eR>\r\n";
+
+// A line that answers every request with garbage is dead after six requests,
+// as a silent one is; one that answers with refusals (a damaged request made
+// the loader take the next ones for records to load) is alive and noisy.
+TEST_F(LoadVerifyTest, GarbageIsNoAnswerButARefusalIs) {
+  const struct {
+    const char* answer;
+    bool dead;
+  } cases[] = {{kGarbage, true}, {"E:RECORD\r\n", false}};
+  for (const auto& c : cases) {
+    OpenScripted([&](const std::string& line) -> std::string {
+      return line.find("D ") != std::string::npos ? c.answer : "";
+    });
+    std::string text;
+    for (uint16_t address : {0x30, 0x40}) text += RecordLine(address, {1, 2, 3}) + "\n";
+    EXPECT_EQ(RunUnprepared("verify " + WriteFile("a.hex", text), VerifyCommand), 0);
+    const std::string output = host.TakeOutput();
+    const std::string dead = "   Prompt not seen.  Connection may have been lost.";
+    EXPECT_EQ(output.ends_with(dead), c.dead) << output;
+    EXPECT_EQ(output.find("0040H through 0042H") != std::string::npos, !c.dead) << output;
+  }
+}
+
+// Answers that bring no true record of the bytes asked for: the request is
+// made again until twelve in a row brought nothing, and nothing is compared.
+// A true record of another address means the loader misread the request: its
+// answer is cut short with ctrl-C.
+TEST_F(LoadVerifyTest, AnswersThatAreNoTrueRecordAreAskedForAgainAndNeverCompared) {
   const std::string caution =
       "   <CAUTION: Compares at addresses 0030H through 0032H are suspect>\n";
-  const std::string cases[] = {
-      ":0300300099G100",              // a digit garbled into no digit
-      ":G3003000010203F7",            // no count
-      ":03003000990203F0",            // a wrong checksum
-      RecordLine(0x0040, {1, 2, 3}),  // a true record, of another address
-      RecordLine(0x0031, {2, 3}),     // one that leaves a gap
-      RecordLine(0x0030, {}),         // one without bytes
+  const struct {
+    std::string record;
+    bool interrupted;
+  } cases[] = {
+      {":0300300099G100", false},             // a digit garbled into no digit
+      {":G3003000010203F7", false},           // no count
+      {":03003000990203F0", false},           // a wrong checksum
+      {RecordLine(0x0040, {1, 2, 3}), true},  // a true record, of another address
+      {RecordLine(0x0031, {2, 3}), true},     // one that leaves a gap
+      {RecordLine(0x0030, {}), true},         // one without bytes
   };
-  for (const std::string& record : cases) {
-    const std::string answer = record + "\r\n:00000001FF\r\n>";
+  for (const auto& c : cases) {
+    const std::string answer = c.record + "\r\n:00000001FF\r\n>";
     ScriptedPeer* peer = OpenScripted([&](const std::string& line) -> std::string {
-      return line.rfind("D ", 0) == 0 ? answer : "";
+      return line.find("D ") != std::string::npos ? answer : "";
     });
     const std::string hex = WriteFile("a.hex", RecordLine(0x0030, {1, 2, 3}) + "\n");
-    EXPECT_EQ(RunUnprepared("verify " + hex, VerifyCommand), 0) << record;
-    EXPECT_EQ(host.TakeOutput(), caution) << record;
-    std::string five;
-    for (int i = 0; i < 5; ++i) five += "D 30 32\r";
-    EXPECT_EQ(peer->Written(), five) << record;
-    EXPECT_EQ(RunUnprepared("perify " + hex, VerifyCommand), 0) << record;
-    EXPECT_EQ(host.TakeOutput(), caution) << record;
+    EXPECT_EQ(RunUnprepared("verify " + hex, VerifyCommand), 0) << c.record;
+    EXPECT_EQ(host.TakeOutput(), caution) << c.record;
+    const std::string written = peer->Written();
+    std::string requests;
+    for (char byte : written)
+      requests += byte == '\x03' || byte == '\x11' ? "" : std::string(1, byte);
+    std::string twelve;
+    for (int i = 0; i < ReadBackLink::kFruitlessRequests; ++i) twelve += "D 30 32\r";
+    EXPECT_EQ(requests, twelve) << c.record;
+    // This peer never gives the prompt that follows a ctrl-C, so each cut
+    // answer is followed by the usual recovery too.
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\x03'),
+              c.interrupted ? 2 * ReadBackLink::kFruitlessRequests : 0)
+        << c.record;
+    EXPECT_EQ(RunUnprepared("perify " + hex, VerifyCommand), 0) << c.record;
+    EXPECT_EQ(host.TakeOutput(), caution) << c.record;
   }
 }
 

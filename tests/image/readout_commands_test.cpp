@@ -13,6 +13,7 @@
 #include "image/memory_readout.h"
 #include "support/sim_part_fixture.h"
 #include "target/hex_record.h"
+#include "target/read_back_link.h"
 
 namespace zav::testing {
 namespace {
@@ -123,6 +124,22 @@ TEST_F(ReadoutTest, DefaultsAndRefusedAddresses) {
   }
 }
 
+// A register report damaged on the line leaves the range unknown: the read
+// failure says why the command cannot go on, and no range message follows it.
+TEST_F(ReadoutTest, UnreadableRegistersGiveNoRangeMessage) {
+  for (const char* line : {"display 0 7fff", "display 4000", "dump 0 10"}) {
+    Open();  // for the target hooks; the part is then replaced
+    OpenScripted([](const std::string& sent) -> std::string {
+      if (sent.empty()) return "\r\nQZ8301FP LOADER VER 2.2\r\n>";
+      return sent == "R" ? "\r\nMCON:20 RPCTL:0\x01 MSL:01\r\n>" : "";
+    });
+    EXPECT_EQ(Run(line, DisplayCommand), 0) << line;
+    const std::string output = host.TakeOutput();
+    EXPECT_TRUE(output.ends_with("   Unable to read registers.")) << line << "\n" << output;
+    EXPECT_EQ(output.find("greater than the current range"), std::string::npos) << output;
+  }
+}
+
 TEST_F(ReadoutTest, WholeRangeWhenTheRedirectionComesFirst) {
   Open();
   Poke(0x3FFF, {0x5A});
@@ -162,15 +179,35 @@ TEST_F(ReadoutTest, SilentPartFailsTheDumpAndKeepsTheEarlierFile) {
   const Lines sent = wire->TakeLines();
   ASSERT_FALSE(sent.empty());
   EXPECT_EQ(sent.front(), "D 0 1F");
-  EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
-                          [](const std::string& line) {
-                            return line.ends_with(
-                                "\x11"
-                                "D 0 F");
-                          }),
-            6);
+  EXPECT_EQ(
+      std::count_if(sent.begin() + 1, sent.end(),
+                    [](const std::string& line) { return line.find("D 0 ") != std::string::npos; }),
+      ReadBackLink::kDeadLineRequests);
   EXPECT_EQ(ReadFile("out.hex"), "earlier\n");
   EXPECT_EQ(ReadFile("out.hex.partial"), "");
+}
+
+// A line at the wrong speed answers every request with garbage: the dump is
+// given up once six requests in a row brought no answer, and says so.
+TEST_F(ReadoutTest, GarbageOnTheLineEndsTheDumpAsADeadLine) {
+  Open();  // for the target hooks; the part is then replaced
+  int requests = 0;
+  OpenScripted([&](const std::string& line) -> std::string {
+    if (line.find("D ") == std::string::npos) return "";
+    ++requests;
+    return ":\x1f"
+           "3A9>0\r\n\x7e\x1e\x0e>x\r\n:0000z001FF\r\nE\x0eR>\r\n";
+  });
+  zav.target.rangeEnd = 0x3FFF;
+  WriteFile("out.hex", "earlier\n");
+  EXPECT_EQ(RunUnprepared("dump 0 1f >" + PathOf("out.hex"), DumpCommand), 0);
+  EXPECT_EQ(host.TakeOutput(),
+            "   Prompt not seen.  Connection may have been lost.\n"
+            "   Read-out incomplete: the bytes from 0000H on did not come back intact.\n"
+            "   The partial read-out is in " +
+                PathOf("out.hex") + ".partial\n");
+  EXPECT_EQ(requests, 1 + ReadBackLink::kDeadLineRequests);
+  EXPECT_EQ(ReadFile("out.hex"), "earlier\n");
 }
 
 // The dump of 0-3FFF that a clean line gives: records of 32 bytes and the end record.

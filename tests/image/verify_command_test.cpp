@@ -46,6 +46,15 @@ class FaultyLoader {
   FaultyLoader(ScriptedPeer& peer, Host& host, const LineFault& fault, std::vector<uint8_t> memory)
       : fault_(fault), memory_(std::move(memory)) {
     peer.onByte = [this, &host](ScriptedPeer& self, uint8_t byte) {
+      // As a loader does: ctrl-C ends what it was sending and gives a fresh
+      // prompt; other controls are no part of a line.
+      if (byte == 0x03) {
+        line_.clear();
+        self.DropPending();
+        self.Deliver("\r\n>", host.NowMicros() + 2000);
+        return;
+      }
+      if (byte < 0x20 && byte != '\r') return;
       if (byte != '\r') {
         line_.push_back(static_cast<char>(byte));
         return;

@@ -24,6 +24,8 @@ class ScriptedPeer : public SerialDevice, public TimedDevice {
   void Deliver(const std::string& bytes, uint64_t atMicros) {
     for (char c : bytes) pending_.push_back({atMicros, static_cast<uint8_t>(c)});
   }
+  // Drops what was delivered but has not arrived yet: the peer stopped sending.
+  void DropPending() { pending_.clear(); }
   // From `fromMicros` on, one `byte` every `everyMicros` for ever.
   void Babble(uint8_t byte, uint64_t fromMicros, uint64_t everyMicros) {
     babbleByte_ = byte;
