@@ -43,15 +43,6 @@ void CountOnWire(Zav& zav, size_t count) {
   }
 }
 
-// A ctrl-break abandons what has not left yet, as on a UART fed byte by byte
-// the line falls silent at once; a device that cannot recall its bytes keeps
-// the line busy until they have crossed.
-void DiscardUnsent(Zav& zav) {
-  if (zav.port.device && zav.port.device->DiscardOutput()) {
-    zav.port.wireClearMicros = zav.host.NowMicros();
-  }
-}
-
 // Queues bytes at the device and counts them on the wire. From the receive
 // side (XOFF) nothing more: a ctrl-break is for the main flow to raise.
 bool QueueBytes(Zav& zav, const uint8_t* data, size_t count) {
@@ -133,6 +124,14 @@ void ReleaseHeldDevice(Zav& zav) {
 }
 
 }  // namespace
+
+// A device that cannot recall its bytes keeps the line busy until they have
+// crossed.
+void DiscardUnsent(Zav& zav) {
+  if (zav.port.device && zav.port.device->DiscardOutput()) {
+    zav.port.wireClearMicros = zav.host.NowMicros();
+  }
+}
 
 bool WaitUntilSent(Zav& zav) {
   SerialDevice* device = zav.port.device.get();

@@ -85,6 +85,10 @@ void RingReset(Zav& zav);
 // failed. Throws CtrlBreak; the rest of the output is then discarded.
 bool WaitUntilSent(Zav& zav);
 
+// Drops what the device still holds unsent, as a ctrl-break does: on a UART
+// fed byte by byte an abandoned send falls silent at once.
+void DiscardUnsent(Zav& zav);
+
 // The characters queued that have not crossed the line yet, by their wire
 // time (see above): what a progress shown by the line's pace still awaits.
 // None once the device has failed.

@@ -15,6 +15,11 @@ constexpr uint16_t kIdleTicks = 0xFFFF;
 
 constexpr uint8_t kSpace = 0x20;
 
+// How far SEND may run ahead of the line, in characters: a UART's FIFO. The
+// line paces SEND, so a pause or an abort stops the file within a few
+// characters instead of after everything a pty or an adapter would buffer.
+constexpr uint64_t kSendLeadCharacters = 16;
+
 enum class SendOutcome { kSent, kAborted };
 
 bool ReadFailed(Zav& zav, std::FILE* file) {
@@ -31,6 +36,7 @@ SendOutcome SendChunk(Zav& zav, const std::string& chunk, bool& paused) {
     bool received = ShowWaitingBytes(zav, DebugRange::kControlOnly);
     if (KeyAvailable(zav)) {
       if (ReadKey(zav) != kSpace) {
+        DiscardUnsent(zav);
         ConsoleWrite(zav, "   <SEND Aborted>\n");
         return SendOutcome::kAborted;
       }
@@ -39,6 +45,11 @@ SendOutcome SendChunk(Zav& zav, const std::string& chunk, bool& paused) {
     }
     if (paused) {
       if (!received) zav.host.Idle(kIdleTicks);
+      continue;
+    }
+    if (CharactersOnTheWay(zav) >= kSendLeadCharacters) {
+      // Wakes early for a received byte or a key.
+      if (!received) zav.host.IdleUntilMicros(WireClearMicros(zav));
       continue;
     }
     std::string wire = WireBytesOf(static_cast<uint8_t>(chunk[next++]));

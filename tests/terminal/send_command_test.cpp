@@ -60,6 +60,17 @@ TEST_F(SendTest, AnyKeyButSpaceAbortsAndSpacePausesAndResumes) {
   EXPECT_EQ(Line(2), "   <SEND Aborted>");
 }
 
+// The line paces SEND: a key pressed while a long file goes out stops it
+// within a few characters of what the line has carried by then (9600 baud:
+// about 87 characters in 100 ms), not after what the device would buffer.
+TEST_F(SendTest, AnAbortStopsTheFileWhereTheLineIs) {
+  host.ScheduleKey(host.NowMicros() + 100000, 'x');
+  const size_t sent = Sent(std::string(2000, 'y') + "\n").size();
+  EXPECT_GE(sent, 80u);
+  EXPECT_LE(sent, 87u + 16u);
+  EXPECT_EQ(Line(1), "   <SEND Aborted>");
+}
+
 TEST_F(SendTest, MissingFileSendsNothingAndFails) {
   Port().written.clear();
   EXPECT_EQ(Run(SendCommand, "send /no/such/file"), 0);
