@@ -47,7 +47,11 @@ void ShowEntry(Zav& zav, const DirectoryEntry& entry, int i) {
     ConsoleWrite(zav, "\\");
     ++width;
   }
-  for (; width < kColumnWidth; ++width) ConsoleWrite(zav, " ");
+  // DOS names never filled a column; a longer name of this host's still
+  // keeps one blank before the next, or the two would read as one.
+  do {
+    ConsoleWrite(zav, " ");
+  } while (++width < kColumnWidth);
 }
 
 }  // namespace

@@ -71,6 +71,18 @@ TEST_F(CdDirTest, DirListsFiveColumnsOf15ThenTheCount) {
             "\n   9 File(s)\n");
 }
 
+TEST_F(CdDirTest, DirKeepsABlankAfterNamesAsLongAsAColumnOrLonger) {
+  fs::create_directory("long");
+  for (const char* name : {"long/abcdefghijklmno", "long/abcdefghijklmnopq.hex", "long/z"}) {
+    Write(name, "x");
+  }
+  EXPECT_EQ(Run(DirCommand, "dir long"), 1);
+  EXPECT_EQ(
+      host.TakeOutput(),
+      "  .\\             ..\\            abcdefghijklmno abcdefghijklmnopq.hex z              "
+      "\n   5 File(s)\n");
+}
+
 TEST_F(CdDirTest, DirFindsPatternsDirectoriesAndNamesWithEveryExtension) {
   struct DirCase {
     const char* line;
