@@ -41,6 +41,7 @@ RealHost::RealHost() : RealHost(RealHostOptions{}) {}
 RealHost::RealHost(const RealHostOptions& options)
     : options_(options),
       breakSignal_(wake_.WriteFd()),
+      resizeSignal_(wake_.WriteFd()),
       terminal_(options.inputFd),
       screen_(options.outputFd, terminal_),
       keyboard_(options.inputFd),
@@ -84,6 +85,7 @@ RealHost::WaitResult RealHost::WaitOnce(int inputFd, uint64_t deadlineMicros) {
   nfds_t count = inputFd >= 0 ? 2 : 1;
   WaitResult result;
   int ready = 0;
+  if (resizeSignal_.Take()) screen_.Invalidate();
   const uint64_t renderAt = screen_.RenderBeforeWait(NowMicros());
   if (renderAt < deadlineMicros) {
     ready = ::poll(fds, count, PollTimeoutMillis(NowMicros(), renderAt));

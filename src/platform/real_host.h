@@ -35,10 +35,11 @@
 // Video cells. `TerminalScreen` shows them on the terminal's alternate
 // screen; every wait renders what changed first, so the screen is up to date
 // whenever the program waits. Text written to standard output while the cells
-// are shown makes the next render repaint everything.
+// are shown makes the next render repaint everything, and so does a resize
+// of the terminal (`ResizeSignal`).
 //
 // The terminal's settings are restored on every way out (`TerminalModes`).
-// One instance per process: it owns SIGINT and the terminal.
+// One instance per process: it owns SIGINT, SIGWINCH and the terminal.
 #pragma once
 
 #include <memory>
@@ -48,6 +49,7 @@
 #include "platform/break_signal.h"
 #include "platform/host.h"
 #include "platform/line_editor.h"
+#include "platform/resize_signal.h"
 #include "platform/stream_reader.h"
 #include "platform/terminal_modes.h"
 #include "platform/terminal_screen.h"
@@ -139,6 +141,7 @@ class RealHost final : public Host {
   RealHostOptions options_;
   WakePipe wake_;
   BreakSignal breakSignal_;
+  ResizeSignal resizeSignal_;
   TerminalModes terminal_;
   TerminalScreen screen_;  // after terminal_: leaves its screen before the settings go back
   TtyKeyboard keyboard_;

@@ -177,6 +177,26 @@ TEST_F(TerminalModeInTmux, CtrlBreakInAScriptsTerminalModeExitsAndRestoresTheTer
   zav.ExpectEndedCleanly();
 }
 
+// A terminal made too small says so at once, and shows all of terminal mode
+// again, status line included, once it is large enough: the rows it lost
+// while small are painted again although its size is the same as before.
+TEST_F(TerminalModeInTmux, AResizedTerminalIsPaintedAgain) {
+  ZavInTmux zav("sim");
+  TmuxSession& pane = zav.Pane();
+  ASSERT_TRUE(zav.EnterTerminalMode()) << pane.Screen();
+  ASSERT_TRUE(pane.AwaitColouredRow(kStatusRow, StatusRow("OFF")));
+  pane.Resize(60, 20);
+  ASSERT_TRUE(pane.AwaitText("This one has 60x20.")) << pane.Screen();
+  pane.Resize(80, 25);
+  EXPECT_TRUE(pane.AwaitColouredRow(kStatusRow, StatusRow("OFF"))) << pane.ColouredRow(kStatusRow);
+  EXPECT_EQ(Line(pane.Screen(), 1), kBannerLine);
+  ASSERT_TRUE(zav.PromptCommand("zav"));
+  ASSERT_TRUE(pane.AwaitCursorAfter("zav> ")) << pane.Screen();
+  pane.Type("exit");
+  pane.Keys({"Enter"});
+  zav.ExpectEndedCleanly();
+}
+
 // The other end of a pty, held by the test: what zav sends is read here and
 // what the part would send is written here.
 class LinePeer {

@@ -102,6 +102,12 @@ void TmuxSession::Type(const std::string& text) {
   RunProgram(Command({"send-keys", "-l", text}), status);
 }
 
+void TmuxSession::Resize(int columns, int rows) {
+  int status = -1;
+  RunProgram(Command({"resize-window", "-x", std::to_string(columns), "-y", std::to_string(rows)}),
+             status);
+}
+
 std::string TmuxSession::Screen() {
   int status = -1;
   return RunProgram(Command({"capture-pane", "-p"}), status);

@@ -29,6 +29,8 @@ class TmuxSession {
   void Keys(const std::vector<std::string>& keys);
   // Text typed character for character.
   void Type(const std::string& text);
+  // Makes the pane `columns` x `rows`, as a user dragging the window would.
+  void Resize(int columns, int rows);
 
   // The screen's rows as text, trailing blanks left out.
   std::string Screen();
