@@ -95,6 +95,8 @@ void HandleRecordLine(Zav& zav, ReadoutKind kind, const AddressRange& range, cha
 // A stretch is asked for again in pieces this small, each as often as
 // ReadBackLink finds worth it.
 constexpr uint32_t kStretchPiece = 16;
+// Reads of one piece after which it is given up when no two agreed.
+constexpr size_t kConfirmReads = 4;
 
 // Where the request is: `next` is the address the next handled record must
 // begin at, `end` the request's last address + 1. Once a record came damaged
@@ -209,29 +211,82 @@ void ReadAnswer(ReadoutJob& job, ReadoutStream& stream) {
   }
 }
 
-// Reads the bytes from `from` up to `to` (exclusive) again, in pieces, and
-// handles each piece as one record. Returns the address of the first byte
-// that did not come back intact, or `to` when all did.
+// True when `a` and `b` hold the same bytes.
+bool SameBytes(const RecordBuffer& a, const RecordBuffer& b) {
+  return a.byteCount == b.byteCount &&
+         std::equal(a.data.begin(), a.data.begin() + a.byteCount, b.data.begin(),
+                    [](uint16_t x, uint16_t y) { return (x & 0xFF) == (y & 0xFF); });
+}
+
+// Reads the bytes of `piece` (its address, through `last`) until two reads
+// agree on all of them, at most kConfirmReads reads counting `earlier` (a read
+// already made, or none). A record whose checksum holds can still be damaged
+// on a noisy line (two changes that cancel in the sum), and two reads damaged
+// alike are not to be expected. True with the agreed bytes in `piece`.
+bool ReadConfirmed(ReadoutJob& job, RecordBuffer& piece, uint16_t last,
+                   const RecordBuffer* earlier) {
+  std::vector<RecordBuffer> reads;
+  if (earlier != nullptr) reads.push_back(*earlier);
+  while (reads.size() < kConfirmReads && !job.output.Failed()) {
+    RecordBuffer read;
+    read.address = piece.address;
+    read.byteCount = 0;
+    if (!job.link.Fill(read, last)) return false;
+    for (const RecordBuffer& other : reads) {
+      if (!SameBytes(other, read)) continue;
+      piece = read;
+      return true;
+    }
+    reads.push_back(read);
+  }
+  return false;
+}
+
+// Handles `piece` as one record line of its own.
+void HandlePiece(ReadoutJob& job, const RecordBuffer& piece) {
+  std::array<char, kRecordLineCapacity + 1> text{};
+  FormatDataRecord(piece, text);
+  std::strcat(text.data(), "\n");
+  job.Handle(text.data());
+}
+
+// Reads the bytes from `from` up to `to` (exclusive) again, in pieces, each
+// confirmed by a second read, and handles each piece as one record. Returns
+// the address of the first byte that did not come back intact, or `to` when
+// all did.
 uint32_t ReadAgain(ReadoutJob& job, uint32_t from, uint32_t to) {
   for (uint32_t address = from; address < to && !job.output.Failed();) {
     RecordBuffer piece;
     piece.address = static_cast<uint16_t>(address);
-    piece.byteCount = 0;
     const auto last = static_cast<uint16_t>(std::min(address + kStretchPiece, to) - 1);
-    if (!job.link.Fill(piece, last)) return address + static_cast<uint32_t>(piece.byteCount);
-    std::array<char, kRecordLineCapacity + 1> text{};
-    FormatDataRecord(piece, text);
-    std::strcat(text.data(), "\n");
-    job.Handle(text.data());
+    if (!ReadConfirmed(job, piece, last, nullptr)) return address;
+    HandlePiece(job, piece);
     job.progress.Advance(static_cast<uint32_t>(piece.byteCount));
     address += static_cast<uint32_t>(piece.byteCount);
   }
   return to;
 }
 
+// Handles a record held from a noisy answer once a fresh read agrees with it
+// (or two fresh reads agree with each other). False when none did.
+bool HandleHeld(ReadoutJob& job, ReadoutStream::Held& held) {
+  RecordBuffer first;
+  ParseHexRecord(first, held.line.c_str());
+  RecordBuffer piece = first;
+  if (!ReadConfirmed(job, piece, static_cast<uint16_t>(held.address + held.count - 1), &first))
+    return false;
+  if (SameBytes(piece, first)) {
+    job.Handle(held.line.data());
+  } else {
+    HandlePiece(job, piece);
+  }
+  return true;
+}
+
 // Fills the holes of the answer from fresh requests and handles the held
-// records in order, then the end record. Returns the first address that
-// stayed bad, or the request's end when all came.
+// records in order, then the end record. An answer with holes came over a
+// noisy line, so what it brought is only handled once confirmed. Returns the
+// first address that stayed bad, or the request's end when all came.
 uint32_t FillHoles(ReadoutJob& job, ReadoutStream& stream) {
   uint32_t cursor = stream.next;
   for (ReadoutStream::Held& held : stream.held) {
@@ -240,7 +295,7 @@ uint32_t FillHoles(ReadoutJob& job, ReadoutStream& stream) {
       const uint32_t reached = ReadAgain(job, cursor, held.address);
       if (reached != held.address) return reached;
     }
-    job.Handle(held.line.data());
+    if (job.output.Failed() || !HandleHeld(job, held)) return held.address;
     cursor = held.address + held.count;
   }
   const uint32_t reached = ReadAgain(job, cursor, stream.end);

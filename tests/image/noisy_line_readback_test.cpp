@@ -84,7 +84,9 @@ TEST_F(NoisyLineReadback, DumpOf32KiBComesBackWhole) {
     OpenNoisy(seed);
     EXPECT_EQ(RunUnprepared("dump 0 7fff >" + PathOf("out.hex"), DumpCommand), 1);
     EXPECT_EQ(host.TakeOutput(), "");
-    EXPECT_EQ(DumpedBytes(ReadFile("out.hex")).size(), kImageBytes);
+    // A record whose checksum holds may still have been damaged on the line
+    // (two changes that cancel in the sum): none such may reach the file.
+    EXPECT_TRUE(DumpedBytes(ReadFile("out.hex")) == Image());
   }
 }
 
