@@ -49,7 +49,9 @@ struct ReadBackOutcome {
   // prompt after a line of the answer. Bytes alone do not count: a line at
   // the wrong speed brings bytes too.
   bool answered = false;
-  bool ended = false;  // the answer's prompt came, or it was over: nothing of it is still coming
+  // The answer ended in a prompt (its own, or the one the loader gives after
+  // a ctrl-C that cut it short): the loader waits for the next line.
+  bool ended = false;
   int16_t gained = 0;  // bytes this request added to `record`
 };
 
