@@ -1,8 +1,11 @@
 #include "program/config_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
+#include <string_view>
+#include <utility>
 
 #include "platform/file_access.h"
 #include "shell/arguments.h"
@@ -17,6 +20,15 @@ bool IsBlankOrTab(char c) {
 }
 bool IsKeywordChar(char c) {
   return c >= 0x21 && c <= 0x7E;
+}
+// Lines are judged lower-cased, as the command line is.
+char Lower(char c) {
+  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+std::string LowerCopy(const char* start, size_t length) {
+  std::string text(start, length);
+  for (char& c : text) c = Lower(c);
+  return text;
 }
 
 // The first item whose keyword `keyword` abbreviates, or nullptr.
@@ -62,15 +74,46 @@ bool ValueOk(Zav& zav, const ConfigItem& item, std::string& value, int lineNumbe
   }
 }
 
-bool IsBlankLine(const std::string& text) {
-  return text.find_first_not_of(" \t\n") == std::string::npos;
-}
+// The bytes of a configuration file, fetched from the stream a block at a
+// time: one library call per byte cost more than checking the file itself.
+class ConfigFileBytes {
+ public:
+  explicit ConfigFileBytes(std::FILE* file) : file_(file) {}
+
+  // The next byte (0-255), or EOF at the end of the file or on a read error.
+  int Next() {
+    if (next_ == end_ && !Refill()) return EOF;
+    return static_cast<unsigned char>(*next_++);
+  }
+
+ private:
+  bool Refill() {
+    const size_t got = std::fread(block_.data(), 1, block_.size(), file_);
+    next_ = block_.data();
+    end_ = next_ + got;
+    return got != 0;
+  }
+
+  std::FILE* file_;
+  std::array<char, 4096> block_;
+  const char* next_ = nullptr;
+  const char* end_ = nullptr;
+};
+
+// A piece of a line, with what its check needs noted while it is read.
+struct ConfigPiece {
+  std::array<char, kConfigLineBuffer> text;  // `length` bytes, then a NUL
+  size_t length = 0;
+  bool hasNul = false;  // a NUL among the bytes (a damaged line)
+  bool blank = true;    // nothing but blanks, tabs and the newline
+};
 
 // A damaged line as it can be shown: from its first non-blank byte, at most a
 // keyword long, with every byte that is no printable character as "?".
-std::string ShownText(const std::string& text) {
+std::string ShownText(const ConfigPiece& piece) {
+  const std::string_view text(piece.text.data(), piece.length);
   const size_t start = std::min(text.find_first_not_of(" \t"), text.size());
-  std::string shown = text.substr(start, kConfigKeywordLength);
+  std::string shown(text.substr(start, kConfigKeywordLength));
   if (!shown.empty() && shown.back() == '\n') shown.pop_back();
   for (char& c : shown) {
     if (c < 0x20 || c > 0x7E) c = '?';
@@ -82,14 +125,13 @@ std::string ShownText(const std::string& text) {
 // has been reported); a blank line passes. A line that holds more than blanks
 // but no keyword (a damaged "locking yes", say) is faulty: skipping it would
 // drop a setting without a word.
-bool TakeConfigLine(Zav& zav, ConfigTable& table, const std::string& text, int lineNumber) {
-  if (IsBlankLine(text)) return true;
+bool TakeConfigLine(Zav& zav, ConfigTable& table, const ConfigPiece& piece, int lineNumber) {
+  if (piece.blank) return true;
   ConfigLine line;
-  const bool hasNul = text.find('\0') != std::string::npos;
-  const int16_t parts = hasNul ? 0 : SplitConfigLine(text.c_str(), line);
+  const int16_t parts = piece.hasNul ? 0 : SplitConfigLine(piece.text.data(), line);
   ConfigItem* item = parts == 0 ? nullptr : FindItem(table, line.keyword);
   if (item == nullptr) {
-    const std::string shown = parts == 0 ? ShownText(text) : line.keyword;
+    const std::string shown = parts == 0 ? ShownText(piece) : line.keyword;
     ConsolePrintf(zav, "   Line %2d. Invalid Command: <%s>\n", lineNumber, shown.c_str());
     return false;
   }
@@ -105,7 +147,7 @@ bool TakeConfigLine(Zav& zav, ConfigTable& table, const std::string& text, int l
     return false;
   }
   if (!ValueOk(zav, *item, line.value, lineNumber)) return false;
-  item->value = line.value;
+  item->value = std::move(line.value);
   return true;
 }
 
@@ -113,26 +155,38 @@ bool TakeConfigLine(Zav& zav, ConfigTable& table, const std::string& text, int l
 // most kConfigLineBuffer-1 bytes, stopping after a newline), but keeping NUL
 // bytes so that a damaged line is seen. A 1Ah byte ends the file: `endMark`
 // is set and the piece ends there. False when nothing was read.
-bool ReadConfigPiece(std::FILE* file, std::string& piece, bool& endMark) {
-  piece.clear();
-  while (piece.size() + 1 < kConfigLineBuffer) {
-    const int c = std::fgetc(file);
+bool ReadConfigPiece(ConfigFileBytes& bytes, ConfigPiece& piece, bool& endMark) {
+  char* out = piece.text.data();
+  char* const full = out + kConfigLineBuffer - 1;
+  piece.hasNul = false;
+  piece.blank = true;
+  while (out != full) {
+    const int c = bytes.Next();
+    if (c > ' ') {  // most bytes: one test instead of one for each kind below
+      *out++ = static_cast<char>(c);
+      piece.blank = false;
+      continue;
+    }
     if (c == EOF) break;
     if (c == 0x1A) {
       endMark = true;
       break;
     }
     if (c == '\r') continue;
-    piece += static_cast<char>(c);
+    *out++ = static_cast<char>(c);
     if (c == '\n') break;
+    if (c != ' ' && c != '\t') piece.blank = false;
+    if (c == '\0') piece.hasNul = true;
   }
-  return !piece.empty();
+  *out = '\0';
+  piece.length = static_cast<size_t>(out - piece.text.data());
+  return piece.length != 0;
 }
 
-// Whether anything but blanks, line ends and further 1Ah bytes follows in
-// `file`: lines that an early end-of-file mark would hide.
-bool TextFollows(std::FILE* file) {
-  for (int c; (c = std::fgetc(file)) != EOF;) {
+// Whether anything but blanks, line ends and further 1Ah bytes follows:
+// lines that an early end-of-file mark would hide.
+bool TextFollows(ConfigFileBytes& bytes) {
+  for (int c; (c = bytes.Next()) != EOF;) {
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != 0x1A) return true;
   }
   return false;
@@ -148,18 +202,18 @@ bool WriteItems(std::FILE* file, const ConfigTable& table, size_t items) {
 }  // namespace
 
 int16_t SplitConfigLine(const char* line, ConfigLine& out) {
-  std::string text = line;
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  size_t p = 0;
-  while (p < text.size() && IsBlankOrTab(text[p])) ++p;
-  const size_t keywordStart = p;
-  while (p < text.size() && IsKeywordChar(text[p])) ++p;
-  if (p == keywordStart) return 0;
-  out.keyword = text.substr(keywordStart, std::min(p - keywordStart, kConfigKeywordLength));
-  while (p < text.size() && IsBlankOrTab(text[p])) ++p;
-  const size_t lineEnd = text.find('\n', p);
-  out.value = text.substr(p, std::min(lineEnd, text.size()) - p);
-  if (out.value.size() > kConfigValueLength) out.value.resize(kConfigValueLength);
+  const char* p = line;
+  while (IsBlankOrTab(Lower(*p))) ++p;
+  const char* const keyword = p;
+  while (IsKeywordChar(Lower(*p))) ++p;
+  if (p == keyword) return 0;
+  out.keyword =
+      LowerCopy(keyword, std::min(static_cast<size_t>(p - keyword), kConfigKeywordLength));
+  while (IsBlankOrTab(Lower(*p))) ++p;
+  // Only what the value keeps is looked at: a long line costs no more.
+  size_t kept = 0;
+  while (kept < kConfigValueLength && p[kept] != '\0' && Lower(p[kept]) != '\n') ++kept;
+  out.value = LowerCopy(p, kept);
   return out.value.empty() ? 1 : 2;
 }
 
@@ -173,16 +227,17 @@ std::string ConfigFileName(const std::string& hexName) {
 }
 
 bool ReadConfigFile(Zav& zav, std::FILE* file, const char* name, ConfigTable& table) {
-  std::string piece;
+  ConfigFileBytes bytes(file);
+  ConfigPiece piece;
   bool allGood = true;
   bool endMark = false;
   bool lineEnded = true;  // the last piece ended its line
   int lineNumber = 0;
-  while (!endMark && ReadConfigPiece(file, piece, endMark)) {
+  while (!endMark && ReadConfigPiece(bytes, piece, endMark)) {
     if (!TakeConfigLine(zav, table, piece, ++lineNumber)) allGood = false;
-    lineEnded = piece.back() == '\n';
+    lineEnded = piece.text[piece.length - 1] == '\n';
   }
-  if (endMark && TextFollows(file)) {
+  if (endMark && TextFollows(bytes)) {
     const int markLine = lineEnded ? lineNumber + 1 : lineNumber;
     ConsolePrintf(zav, "   Line %2d. End-of-file mark (1Ah) with lines after it.\n", markLine);
     allGood = false;
