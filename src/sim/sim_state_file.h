@@ -13,11 +13,21 @@
 // beside the old one and renames it over, so a crash never leaves half a file.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "sim/sim_part.h"
 
 namespace zav {
+
+// Reads a state file's text from `file` (named `name` in messages). True with
+// `state` filled; false with `error` set, `state` untouched, when the text is
+// not a state or cannot be read.
+bool ReadSimState(std::FILE* file, const std::string& name, SimPartState& state,
+                  std::string& error);
+
+// Writes `state` to `file` as a state file's text; false when writing failed.
+bool WriteSimState(std::FILE* file, const SimPartState& state);
 
 // True with `state` filled when `path` holds a state; true with `state`
 // untouched when the file does not exist yet. False with `error` set when the

@@ -5,15 +5,18 @@
 namespace zav {
 
 std::vector<std::string> SimSplitWords(const std::string& line) {
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
   std::vector<std::string> words;
-  std::string word;
-  for (char c : line + " ") {
-    if (c == ' ' || c == '\t') {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-    } else {
-      word.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-    }
+  const char* p = line.data();
+  const char* const end = p + line.size();
+  while (p != end) {
+    while (p != end && blank(*p)) ++p;
+    const char* const start = p;
+    while (p != end && !blank(*p)) ++p;
+    if (p == start) continue;
+    // Each word is built once, in place, rather than a byte at a time.
+    std::string& word = words.emplace_back(start, p);
+    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
   return words;
 }
