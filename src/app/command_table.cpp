@@ -188,12 +188,12 @@ constexpr char kRangeSyntax[] = "[from_address [to_address]] [>file_name]";
 
 // clang-format off
 constexpr std::array<CommandEntry, 53> kCommandTable = {{
-    {"capture",   2,  -1, PM,                         CaptureCommand,   "[ON | OFF]", kHelpCapture},
+    {"capture",   2,  -1, PM | USES_NO_LINE,          CaptureCommand,   "[ON | OFF]", kHelpCapture},
     {"cd",        2,  -1, CM,                         CdCommand,        "[path]", kHelpCd},
     {"cls",       2,   0, CM,                         ClsCommand,       "", kHelpCls},
     {"com",       2,   1, CM,                         ComCommand,       "1 | 2 | 3 | 4", kHelpCom},
     {"crc",       1,  -2, PDTCM,                      CrcCommand,       "[from_address [to_address]]", kHelpCrc},
-    {"debug",     2,   0, PM,                         DebugCommand,     "", kHelpDebug},
+    {"debug",     2,   0, PM | USES_NO_LINE,          DebugCommand,     "", kHelpDebug},
     {"dir",       3,  -1, CM,                         DirCommand,       "[path]", kHelpDir},
     {"display",   3,  -4, PDTCM,                      DisplayCommand,   kRangeSyntax, kHelpDisplay},
     {"do",        2,   1, CM,                         DoCommand,        "script_name", kHelpDo},
@@ -209,7 +209,7 @@ constexpr std::array<CommandEntry, 53> kCommandTable = {{
     {"help",      1,  -1, CM | ANSWERS_QUESTION_MARK, HelpCommand,      "[command_name] | [*]", kHelpHelp},
     {"include",   1,   1, PDTCM,                      IncludeCommand,   "range", kHelpInclude},
     {"key",       2,   1, PDTCM | SECRET_ARGUMENTS,   KeyCommand,       "hex_digit_string | \"ASCII_chars\" | random", kHelpKey},
-    {"zav",       1,   0, PM,                         ZavCommand,       "", kHelpZav},
+    {"zav",       1,   0, PM | USES_NO_LINE,          ZavCommand,       "", kHelpZav},
     {"load",      1,   1, PDTCM,                      LoadCommand,      "file_name", kHelpLoad},
     {"lock",      3,   0, PDTCML,                     LockCommand,      "", kHelpLock},
     {"logoff",    4,   0, CM | NOT_LOGGED,            LogoffCommand,    "", kHelpLogoff},
@@ -217,7 +217,7 @@ constexpr std::array<CommandEntry, 53> kCommandTable = {{
     {"mcon",      1,   1, PDTCM,                      MconCommand,      "value", kHelpMcon},
     {"modem",     1,  -1, PDTCM | HIDDEN_FROM_HELP,   ModemCommand,     "[ON | OFF]", kHelpModem},
     {"out1",      2,  -1, PCM | HIDDEN_FROM_HELP,    Out1Command,      "[ON | OFF]", kHelpOut1},
-    {"override",  2,  -1, PCM,                        OverrideCommand,  "[ON | OFF]", kHelpOverride},
+    {"override",  2,  -1, PCM | USES_NO_LINE,         OverrideCommand,  "[ON | OFF]", kHelpOverride},
     {"partition", 1,   1, PDTCM,                      PartitionCommand, "address", kHelpPartition},
     {"pes",       2,  -1, PDTCM,                      PesCommand,       "[ON | OFF]", kHelpPes},
     {"pgmode",    2,   0, PCM,                        PgmodeCommand,    "", kHelpPgmode},
@@ -238,7 +238,7 @@ constexpr std::array<CommandEntry, 53> kCommandTable = {{
     {"unasm",     1,  -4, PDTCM,                      UnasmCommand,     kRangeSyntax, kHelpUnasm},
     {"unlock",    3,   0, PDTCML,                     UnlockCommand,    "", kHelpUnlock},
     {"verify",    1,   1, PDTCM,                      VerifyCommand,    "file_name", kHelpVerify},
-    {"wait",      2,   1, PCM,                        WaitCommand,      "number-of-55-millisecond-time-periods", kHelpWait},
+    {"wait",      2,   1, PCM | USES_NO_LINE,         WaitCommand,      "number-of-55-millisecond-time-periods", kHelpWait},
     {"write",     1,   2, PDTCM,                      WriteCommand,     "register_name value", kHelpWrite},
     {"",          0,   0, 0,                          nullptr,          "", ""},
 }};

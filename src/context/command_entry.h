@@ -29,6 +29,10 @@ enum CommandFlags : uint16_t {
   // row at the end of input and on ctrl-break in a script.
   ENDS_PROGRAM = 0x200,
   ANSWERS_QUESTION_MARK = 0x400,  // a "?" alone as the command word selects it
+  // Needs the open port only as a setting (terminal mode's own commands,
+  // OVERRIDE, WAIT): it neither sends nor receives, so it still runs while the
+  // port's device has failed; ZAV must always lead out of terminal mode.
+  USES_NO_LINE = 0x800,
 };
 
 struct CommandEntry {

@@ -52,7 +52,7 @@ bool CheckPort(Zav& zav, const CommandEntry& row) {
   }
   // A device that failed (unplugged, I/O error) would leave the command
   // waiting for answers that cannot come.
-  if (zav.port.device) {
+  if (zav.port.device && !(row.flags & USES_NO_LINE)) {
     std::string failure = zav.port.device->Failure();
     if (failure.empty()) return true;
     // The device may be back: an adapter plugged in again, a server up again.

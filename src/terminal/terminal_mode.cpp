@@ -77,26 +77,45 @@ bool RunPromptCommand(Zav& zav) {
   return true;
 }
 
+// Keys and breaks sent to a device that has failed (an adapter unplugged, a
+// server gone) go nowhere: that is said once, in the window, and again only
+// after the device worked in between (COM at the prompt opens it anew).
+void ReportKeysLost(Zav& zav, bool& failureShown) {
+  const bool failed = zav.port.device && !zav.port.device->Failure().empty();
+  if (!failed) {
+    failureShown = false;
+    return;
+  }
+  if (failureShown) return;
+  // One text: console output in terminal mode takes a waiting key each time.
+  ConsolePrintf(zav, "\n   Com %d device failed: %s  Use COM command.\n", zav.port.number,
+                zav.port.device->Failure().c_str());
+  failureShown = true;
+}
+
 // Serves one key; false when terminal mode ended.
-bool ServeKey(Zav& zav) {
+bool ServeKey(Zav& zav, bool& failureShown) {
   uint8_t key = ReadKey(zav);
   if (key == kEscape) return RunPromptCommand(zav);
   if (key == 0) {
     if (ReadKey(zav) == kEndScanCode) {
       WindowPrintf(zav, " <BREAK> ");
       SendBreak(zav);
+      ReportKeysLost(zav, failureShown);
     }
     return true;
   }
   PortWriteByte(zav, key);
+  ReportKeysLost(zav, failureShown);
   return true;
 }
 
 void RunTerminalLoop(Zav& zav) {
+  bool failureShown = false;
   for (;;) {
     bool received = ShowWaitingBytes(zav, DebugRange::kControlAndDelete);
     if (KeyAvailable(zav)) {
-      if (!ServeKey(zav)) return;
+      if (!ServeKey(zav, failureShown)) return;
     } else if (received) {
       zav.host.RefreshVideo();
     } else {

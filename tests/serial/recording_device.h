@@ -26,6 +26,7 @@ struct DeviceRecord {
   bool destroyed = false;
   SerialDevice::ReceiveSink sink;
   std::function<void()> onDrain;  // runs while Drain waits (bytes may arrive meanwhile)
+  std::string failure;            // set: the device has failed and takes no more bytes
 
   // Hands `byte` to the driver as a received byte; false when it refused it.
   bool Receive(uint8_t byte) { return sink && sink(byte); }
@@ -56,6 +57,7 @@ class RecordingDevice : public SerialDevice {
   bool SetModemLines(const ModemLines& lines) override;
   bool SetBreak(bool on) override;
   bool Write(const uint8_t* data, size_t count) override {
+    if (!record_->failure.empty()) return false;
     record_->written.append(reinterpret_cast<const char*>(data), count);
     return true;
   }
@@ -64,7 +66,7 @@ class RecordingDevice : public SerialDevice {
     if (record_->onDrain) record_->onDrain();
     return true;
   }
-  std::string Failure() const override { return {}; }
+  std::string Failure() const override { return record_->failure; }
 
  private:
   std::shared_ptr<DeviceRecord> record_;

@@ -172,7 +172,13 @@ TEST_F(DispatchTest, AFailedDeviceRefusesPortCommands) {
   zav.port.device = std::make_unique<FailedDevice>();
   EXPECT_EQ(Dispatch("status\n"), 0);
   EXPECT_EQ(Output(), "   Com 3 device failed: device unplugged  Use COM command.");
-  EXPECT_EQ(Dispatch("help\n"), 7);  // needs no port
+  EXPECT_EQ(Dispatch("help\n"), 7);         // needs no port
+  EXPECT_EQ(Dispatch("override on\n"), 7);  // sends nothing
+  zav.shell.terminalMode = 1;
+  EXPECT_EQ(Dispatch("zav\n"), 7);  // terminal mode can always be left
+  EXPECT_EQ(Dispatch("capture\n"), 7);
+  EXPECT_EQ(Dispatch("echo x\n"), 0);  // would send
+  zav.shell.terminalMode = 0;
   zav.port.device.reset();
 }
 

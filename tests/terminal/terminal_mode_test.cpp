@@ -40,6 +40,19 @@ TEST_F(TerminalModeTest, TypedKeysGoOutEndSendsABreakAndZavLeaves) {
   EXPECT_EQ(host.Video().At(24, 4).attribute, 0x1B);
 }
 
+// Keys typed after the adapter went away are not lost without a word: the
+// failure is said once, not for every key. (The message, as console text,
+// takes the key after "a".)
+TEST_F(TerminalModeTest, KeysIntoAFailedDeviceSayItOnce) {
+  Port().failure = "device disconnected";
+  host.QueueKeys(std::string("a-b") + std::string("\0\x4F", 2) + "\x1bxzav\r");
+  EXPECT_EQ(TermCommand(zav), 1);
+  EXPECT_EQ(Port().written, "");
+  EXPECT_EQ(Line(4), "   Com 1 device failed: device disconnected  Use COM command.");
+  EXPECT_EQ(Line(5), " <BREAK>");
+  EXPECT_EQ(Line(6), "dt> zav");
+}
+
 TEST_F(TerminalModeTest, SecondTermReusesTheWindowAndAnEmptyPromptRunsNothing) {
   host.QueueKeys("\x1bxzav\r");
   TermCommand(zav);
