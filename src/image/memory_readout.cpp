@@ -139,8 +139,18 @@ void HandlePaused(ReadoutJob& job, char* line) {
   PortWriteByte(job.zav, XON);
 }
 
+// The loader writes its records in upper case: a lower-case digit was
+// changed on the line, and other changes may hide in a checksum that holds.
+bool HasLowerCaseDigit(const char* line) {
+  for (const char* c = line; *c != '\0'; ++c) {
+    if (*c >= 'a' && *c <= 'f') return true;
+  }
+  return false;
+}
+
 // Takes one record line of the answer: handled at once when it is the true
-// record due next, held when it is a true record further on, else noted as a
+// record due next, held when it is a true record further on or one that shows
+// a change (it is then read again before it is handled), else noted as a
 // hole. True at a true end record: the answer is over. An end record before
 // any record line was left over from an earlier answer.
 bool TakeAnswerLine(ReadoutJob& job, ReadoutStream& stream, char* line) {
@@ -168,7 +178,7 @@ bool TakeAnswerLine(ReadoutJob& job, ReadoutStream& stream, char* line) {
   line[recordEnd] = '\n';
   line[recordEnd + 1] = '\0';
   if (address >= stream.next) job.progress.Advance(count);
-  if (!stream.holed && address == stream.next) {
+  if (!stream.holed && address == stream.next && !HasLowerCaseDigit(line)) {
     HandlePaused(job, line);
     stream.next += count;
   } else if (address >= stream.next) {

@@ -34,10 +34,12 @@ namespace zav {
 class ReadBackLink {
  public:
   // Requests in a row that brought nothing new, after which a stretch is
-  // given up: with 8-byte requests that each come back whole two times in
+  // given up. Noise comes in bursts, and a long read-back makes thousands of
+  // requests: with 8-byte requests that each come back whole two times in
   // three on a line that damages one character in a hundred, this many all
-  // fail about once in 400 000 stretches.
-  static constexpr int kFruitlessRequests = 12;
+  // fail about once in a hundred billion stretches, and a hopeless stretch
+  // still costs only this many answers.
+  static constexpr int kFruitlessRequests = 24;
   // Requests in a row without an answer after which the line is dead.
   static constexpr int kDeadLineRequests = 6;
 

@@ -20,6 +20,10 @@ namespace {
 constexpr uint32_t kImageBytes = 0x8000;
 constexpr uint32_t kRecordBytes = 32;
 constexpr int kSeeds[] = {1, 2, 3};
+// Seed 16 brings a record damaged so that its checksum holds, with one digit
+// turned lower case, before any damage the checksum shows; seed 26 a burst of
+// noise over one piece that outlasts twelve requests.
+constexpr int kDumpSeeds[] = {1, 2, 3, 16, 26};
 
 Bytes Image() {
   Bytes bytes(kImageBytes);
@@ -79,7 +83,7 @@ Bytes DumpedBytes(const std::string& text) {
 }
 
 TEST_F(NoisyLineReadback, DumpOf32KiBComesBackWhole) {
-  for (int seed : kSeeds) {
+  for (int seed : kDumpSeeds) {
     SCOPED_TRACE(seed);
     OpenNoisy(seed);
     EXPECT_EQ(RunUnprepared("dump 0 7fff >" + PathOf("out.hex"), DumpCommand), 1);
