@@ -23,6 +23,9 @@ struct ShellState {
   int16_t dtrOverride = 0;     // 1 to skip the dispatcher's DTR check
   int16_t criticalError = 0;   // 1 after a device-level file error; readers clear it
   bool progressShown = false;  // a progress line stands on standard error (ProgressMeter)
+  // Characters ConsoleWrite has put on standard output's current row since its
+  // last line end; a line read from the user starts a fresh row.
+  uint16_t consoleColumn = 0;
 };
 
 }  // namespace zav

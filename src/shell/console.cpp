@@ -9,6 +9,24 @@
 
 namespace zav {
 
+namespace {
+
+// Where the row stands after `text`, written from `column` on.
+uint16_t ColumnAfter(uint16_t column, const char* text) {
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (*c == '\n' || *c == '\r') {
+      column = 0;
+    } else if (*c == '\t') {
+      column = static_cast<uint16_t>((column / 8 + 1) * 8);
+    } else if (column < UINT16_MAX) {
+      ++column;
+    }
+  }
+  return column;
+}
+
+}  // namespace
+
 void ConsoleWrite(Zav& zav, const char* text) {
   EraseProgress(zav);
   if (zav.shell.terminalMode == 1 && zav.terminalHooks) {
@@ -16,6 +34,7 @@ void ConsoleWrite(Zav& zav, const char* text) {
     return;
   }
   zav.host.WriteStdout(text);
+  zav.shell.consoleColumn = ColumnAfter(zav.shell.consoleColumn, text);
 }
 
 void ConsolePrintf(Zav& zav, const char* format, ...) {
@@ -65,6 +84,7 @@ bool ReadAnswer(Zav& zav, const char* prompt, char* answer, size_t capacity) {
     return read;
   }
   if (!zav.host.ReadLine(prompt, answer, capacity, LineUse::kAnswer)) return false;
+  zav.shell.consoleColumn = 0;
   std::vector<char> rest(capacity);
   bool complete = std::strchr(answer, '\n') != nullptr;
   while (!complete && zav.host.ReadLine("", rest.data(), capacity, LineUse::kAnswer)) {

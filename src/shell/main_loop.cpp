@@ -62,6 +62,7 @@ bool StartUp(Zav& zav, int argc, char** argv) {
   char line[kLineBuffer];
   for (;;) {
     if (!zav.host.ReadLine(kPrompt, line, kMaxLineLength + 1, LineUse::kCommand)) PerformExit(zav);
+    zav.shell.consoleColumn = 0;  // the line's end left the terminal on a fresh row
     // A line that holds a secret (KEY's) must not be recalled by the arrow keys.
     if (LineSafeToShow(zav, line) != line) zav.host.ForgetLastLine();
     DispatchLine(zav, line);

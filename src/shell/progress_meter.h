@@ -7,7 +7,9 @@
 // terminal window never sees it and standard output is the same either way.
 // It first shows after half a second, so short transfers stay quiet, and is
 // redrawn at most four times a second, in place ("\r" and erase to the end of
-// the line). Console output erases it first (ConsoleWrite calls
+// the line). Text that standard output left on the row stays: the line is
+// drawn after it (PROGRAM's "Loading..."), cut to fit the terminal's width,
+// and left out where too little room is left. Console output erases it first (ConsoleWrite calls
 // EraseProgress), so text never lands in the middle of it; the next update
 // draws it again. It is erased when the meter ends.
 #pragma once

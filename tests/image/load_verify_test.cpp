@@ -73,7 +73,8 @@ TEST_F(LoadVerifyTest, ProgressOnAStandardErrorThatIsATerminalOnly) {
     EXPECT_NE(shown.find("   Verifying: "), std::string::npos) << shown;
     EXPECT_NE(shown.find(" of 4096 bytes, "), std::string::npos) << shown;
     EXPECT_NE(shown.find("   Reading: "), std::string::npos) << shown;
-    EXPECT_TRUE(shown.ends_with("\r\x1b[K")) << shown;
+    // Taken away at the end, from where it began on the row.
+    EXPECT_TRUE(shown.ends_with("C\x1b[K") || shown.ends_with("\r\x1b[K")) << shown;
   }
   EXPECT_EQ(outputs[0], "   No Verification errors");
   EXPECT_EQ(outputs[1], outputs[0]);
