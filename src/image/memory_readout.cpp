@@ -447,7 +447,15 @@ int16_t MemoryReadout(Zav& zav, ReadoutKind kind, const RecordLineHandler& unasm
   UniqueFile file = OpenReadoutFile(zav, name, writing);
   if (!file) return 0;
   ReadoutOutput output(zav, file.get(), name);
-  const bool complete = TransferRange(zav, kind, range, output, unasmLine);
+  bool complete = false;
+  try {
+    complete = TransferRange(zav, kind, range, output, unasmLine);
+  } catch (const CtrlBreak&) {
+    // What was read before the break is kept, and the user told where.
+    file.reset();
+    if (replace) ConsolePrintf(zav, "   The partial read-out is in %s\n", writing.c_str());
+    throw;
+  }
   const bool written = CloseChecked(zav, std::move(file)) && !output.Failed();
   if (!written) ConsolePrintf(zav, "   Unable to write to file: %s\n", writing.c_str());
   if (written && complete && (!replace || ReplaceFile(writing, name))) return 1;

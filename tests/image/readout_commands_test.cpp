@@ -187,6 +187,19 @@ TEST_F(ReadoutTest, SilentPartFailsTheDumpAndKeepsTheEarlierFile) {
   EXPECT_EQ(ReadFile("out.hex.partial"), "");
 }
 
+// Ctrl-break in the middle of a dump to a file leaves the earlier file as it
+// was and says where the bytes read so far went.
+TEST_F(ReadoutTest, BreakDuringADumpNamesThePartialFile) {
+  Open();
+  zav.target.rangeEnd = 0x3FFF;
+  WriteFile("out.hex", "earlier\n");
+  host.ScheduleBreak(host.NowMicros() + 200000);
+  EXPECT_THROW(RunUnprepared("dump 0 3fff >" + PathOf("out.hex"), DumpCommand), CtrlBreak);
+  EXPECT_EQ(host.TakeOutput(), "   The partial read-out is in " + PathOf("out.hex") + ".partial\n");
+  EXPECT_EQ(ReadFile("out.hex"), "earlier\n");
+  EXPECT_TRUE(ReadFile("out.hex.partial").starts_with(":20000000")) << ReadFile("out.hex.partial");
+}
+
 // A line at the wrong speed answers every request with garbage: the dump is
 // given up once six requests in a row brought no answer, and says so.
 TEST_F(ReadoutTest, GarbageOnTheLineEndsTheDumpAsADeadLine) {
