@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -49,13 +50,16 @@ std::string Line(const std::string& screen, int index) {
   return line;
 }
 
-// zav in a tmux pane, its COM1 mapped to `port`, started with `arguments`.
+// Files written in zav's folder before it starts: name and content.
+using StartFiles = std::map<std::string, std::string>;
+
+// zav in a tmux pane, its COM1 mapped to `port`, started with `arguments`
+// once `files` are in its folder.
 class ZavInTmux {
  public:
-  explicit ZavInTmux(const std::string& port, const std::string& arguments = "")
-      : pane_("cd " + folder_.Root().string() + " && stty -a > before.txt; ZAV_COM1=" + port + " " +
-              ZAV_BINARY + " " + arguments + "; echo $? > status.txt; stty -a > after.txt; echo " +
-              kEnded + "; exec cat") {}
+  explicit ZavInTmux(const std::string& port, const std::string& arguments = "",
+                     const StartFiles& files = {})
+      : pane_(StartCommand(folder_, port, arguments, files)) {}
 
   TmuxSession& Pane() { return pane_; }
   TempFolder& Folder() { return folder_; }
@@ -90,6 +94,14 @@ class ZavInTmux {
   }
 
  private:
+  static std::string StartCommand(const TempFolder& folder, const std::string& port,
+                                  const std::string& arguments, const StartFiles& files) {
+    for (const auto& [name, content] : files) folder.Write(name, content);
+    return "cd " + folder.Root().string() + " && stty -a > before.txt; ZAV_COM1=" + port + " " +
+           ZAV_BINARY + " " + arguments + "; echo $? > status.txt; stty -a > after.txt; echo " +
+           kEnded + "; exec cat";
+  }
+
   TempFolder folder_;
   TmuxSession pane_;
 };
@@ -168,8 +180,7 @@ TEST_F(TerminalModeInTmux, SessionWithZavSimOnAPty) {
 }
 
 TEST_F(TerminalModeInTmux, CtrlBreakInAScriptsTerminalModeExitsAndRestoresTheTerminal) {
-  ZavInTmux zav("sim", "start.zav");
-  zav.Folder().Write("start.zav", "com 1\nterm\n");
+  ZavInTmux zav("sim", "start.zav", {{"start.zav", "com 1\nterm\n"}});
   TmuxSession& pane = zav.Pane();
   ASSERT_TRUE(pane.AwaitText(kBannerLine)) << pane.Screen();
   ASSERT_TRUE(pane.AwaitColouredRow(kStatusRow, StatusRow("OFF")));
